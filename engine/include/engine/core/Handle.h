@@ -1,0 +1,58 @@
+#pragma once
+// Handle<T>: a non-owning reference to a scene object or a component. It reads as null once its
+// target has been destroyed (at the end of the frame in which Destroy was called), so code keeps
+// handles across frames, never raw pointers.
+#include <memory>
+#include <type_traits>
+
+namespace engine {
+
+class SceneObject;
+class Component;
+
+namespace detail {
+bool IsDestroyed(const SceneObject* object);
+bool IsDestroyed(const Component* component);
+}  // namespace detail
+
+template <class T>
+class Handle {
+public:
+    Handle() = default;
+    Handle(std::nullptr_t) {}  // NOLINT
+    explicit Handle(std::weak_ptr<T> target) : _target(std::move(target)) {}
+    Handle(const std::shared_ptr<T>& target) : _target(target) {}  // NOLINT
+    template <class U>
+        requires std::is_convertible_v<U*, T*>
+    Handle(const Handle<U>& other) : _target(other.Weak()) {}  // NOLINT
+
+    // The target, or null when there is none or it was destroyed.
+    T* Get() const {
+        T* p = _target.lock().get();
+        return p && !detail::IsDestroyed(p) ? p : nullptr;
+    }
+    std::shared_ptr<T> Lock() const {
+        auto p = _target.lock();
+        return p && !detail::IsDestroyed(p.get()) ? p : nullptr;
+    }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool IsAlive() const { return Get() != nullptr; }
+    const std::weak_ptr<T>& Weak() const { return _target; }
+
+    template <class U>
+    Handle<U> As() const {
+        return Handle<U>(std::weak_ptr<U>(std::dynamic_pointer_cast<U>(_target.lock())));
+    }
+
+    bool operator==(const Handle& other) const {
+        return !_target.owner_before(other._target) && !other._target.owner_before(_target);
+    }
+    bool operator==(std::nullptr_t) const { return Get() == nullptr; }
+
+private:
+    std::weak_ptr<T> _target;
+};
+
+}  // namespace engine

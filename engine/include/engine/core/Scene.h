@@ -1,0 +1,103 @@
+#pragma once
+// Scene: the tree of scene objects and the driver of their components' hooks. The frame loop calls
+// the Run* phases; everything else is called by game code on the main thread.
+//
+// Destruction is deferred: Destroy marks an object and the end-of-frame phase runs its hide and
+// destroy hooks, detaches it and frees it; handles to it read null from then on. Instantiate runs a
+// template's builder and then the creation and show hooks of the whole new tree before returning.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Handle.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+// Builds an object tree under `parent` (null: at the root) and returns its root.
+using ObjectBuilder = std::function<Handle<SceneObject>(Scene& scene, SceneObject* parent)>;
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The scene of the running frame loop (the newest live one).
+    static Scene* Current();
+
+    Handle<SceneObject> CreateObject(std::string name, SceneObject* parent = nullptr);
+    Handle<SceneObject> CreateObject(std::string name, Handle<SceneObject> parent) {
+        return CreateObject(std::move(name), parent.Get());
+    }
+    Handle<SceneObject> Instantiate(const ObjectBuilder& builder, SceneObject* parent = nullptr);
+
+    // Deferred to the end of the current frame, or after `delaySeconds` of game time.
+    void Destroy(Handle<SceneObject> object, float delaySeconds = 0);
+    void Destroy(SceneObject* object, float delaySeconds = 0);
+    // Keeps a root object when the scene's other roots are unloaded.
+    void MarkPersistent(SceneObject* object);
+    // Destroys every object now, running hide and destroy hooks (shutdown, test teardown).
+    void Clear();
+
+    const std::vector<std::shared_ptr<SceneObject>>& Roots() const { return _roots; }
+    // The first object with this name, depth first from the roots; inactive ones only on request.
+    Handle<SceneObject> Find(const std::string& name, bool includeInactive = false) const;
+    std::size_t ObjectCount() const { return _objectCount; }
+
+    // Frame-loop phases.
+    void RunStarts();
+    void RunUpdate();
+    void RunLateUpdate();
+    void RunFixedStep();
+    void RunEndOfFrame();
+    void BroadcastApplicationPause(bool paused);
+    void BroadcastApplicationFocus(bool focused);
+    // Contact hooks: delivered to the active-and-enabled components of `receiver`.
+    void DeliverCollisionEnter(SceneObject& receiver, const Collision& collision);
+    void DeliverTriggerEnter(SceneObject& receiver, const Collision& contact);
+    void DeliverTriggerExit(SceneObject& receiver, const Collision& contact);
+
+    // Called by SceneObject and Component.
+    void OnComponentAdded(Component& component);
+    void OnActiveChanged(SceneObject& object, bool nowActive);
+    void OnEnabledChanged(Component& component);
+    void OnObjectCreated() { ++_objectCount; }
+    void OnObjectFreed() { --_objectCount; }
+    void AddRoot(std::shared_ptr<SceneObject> object);
+    std::shared_ptr<SceneObject> TakeRoot(SceneObject* object);
+
+private:
+    template <class Fn>
+    void Invoke(Component& component, const char* hook, Fn&& fn);
+    void Create(Component& c);
+    void Show(Component& c);
+    void Hide(Component& c);
+    void QueueStart(Component& c);
+    void Activate(SceneObject& object);
+    void Deactivate(SceneObject& object);
+    void DestroyNow(SceneObject& object);
+    void MarkDestroyed(SceneObject& object);
+    template <class Fn>
+    void ForEachLive(Fn&& fn);
+
+    std::vector<std::shared_ptr<SceneObject>> _roots;
+    std::vector<Component*> _components;  // every live component in creation order
+    std::vector<Component*> _startQueue;
+    std::vector<Component*> _batch;       // components made while a template is being built
+    int _batchDepth = 0;
+    std::vector<std::weak_ptr<SceneObject>> _destroyQueue;
+    struct DelayedDestroy {
+        double dueTime;
+        std::weak_ptr<SceneObject> object;
+    };
+    std::vector<DelayedDestroy> _delayedDestroys;
+    std::size_t _objectCount = 0;
+    bool _hasFreedComponents = false;
+    Scene* _previous = nullptr;
+};
+
+}  // namespace engine

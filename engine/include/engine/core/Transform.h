@@ -1,0 +1,44 @@
+#pragma once
+// A scene object's placement: local position, z rotation (degrees) and scale, relative to the
+// parent; world values are composed through the parents on demand.
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class SceneObject;
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : _owner(owner) {}
+
+    Vec3 LocalPosition() const { return _localPosition; }
+    void SetLocalPosition(Vec3 p) { _localPosition = p; }
+    float LocalRotation() const { return _localRotation; }
+    void SetLocalRotation(float degrees) { _localRotation = degrees; }
+    Vec3 LocalScale() const { return _localScale; }
+    void SetLocalScale(Vec3 s) { _localScale = s; }
+
+    Vec3 Position() const;
+    void SetPosition(Vec3 world);
+    float Rotation() const;
+    void SetRotation(float worldDegrees);
+    Vec2 LossyScale() const;
+
+    // Local point of this transform to world, and back.
+    Vec2 TransformPoint(Vec2 local) const;
+    Vec2 InverseTransformPoint(Vec2 world) const;
+    // A local direction rotated and scaled into world space (no translation).
+    Vec2 TransformVector(Vec2 local) const;
+
+    SceneObject& Owner() const { return _owner; }
+
+private:
+    const Transform* ParentTransform() const;
+
+    SceneObject& _owner;
+    Vec3 _localPosition{};
+    float _localRotation = 0;
+    Vec3 _localScale{1, 1, 1};
+};
+
+}  // namespace engine

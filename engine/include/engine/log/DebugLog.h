@@ -1,0 +1,59 @@
+#pragma once
+// The engine's debug log: one process-wide destination for plain messages, warnings, errors and
+// exception reports. The default sink writes to stderr; tests install a capturing sink.
+// Thread-safe: any thread may log; the sink is called under the log's lock.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::log {
+
+enum class LogType : int { Log = 0, Warning = 1, Error = 2, Exception = 3 };
+
+// How much of a stack trace a message kind carries (stored for the settings that choose it).
+enum class StackTraceMode : int { None = 0, ScriptOnly = 1, Full = 2 };
+
+struct DebugLogEntry {
+    LogType type;
+    std::string message;
+};
+
+class DebugLog {
+public:
+    using Sink = std::function<void(const DebugLogEntry&)>;
+
+    static void Log(std::string_view message) { Write(LogType::Log, message); }
+    static void Warning(std::string_view message) { Write(LogType::Warning, message); }
+    static void Error(std::string_view message) { Write(LogType::Error, message); }
+    static void Exception(std::string_view message) { Write(LogType::Exception, message); }
+    static void Write(LogType type, std::string_view message);
+
+    // Replaces the sink; an empty function restores the stderr sink. Returns the previous one.
+    static Sink SetSink(Sink sink);
+    // Hides plain messages on the default sink (warnings and errors still show).
+    static void SetQuiet(bool quiet);
+
+    static void SetStackTraceMode(LogType type, StackTraceMode mode);
+    static StackTraceMode GetStackTraceMode(LogType type);
+};
+
+// Captures every entry while alive; restores the previous sink when destroyed.
+class ScopedLogCapture {
+public:
+    ScopedLogCapture();
+    ~ScopedLogCapture();
+    ScopedLogCapture(const ScopedLogCapture&) = delete;
+    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+
+    std::vector<DebugLogEntry> Entries() const;
+    bool Contains(LogType type, std::string_view fragment) const;
+    void Clear();
+
+private:
+    DebugLog::Sink _previous;
+    struct State;
+    State* _state;
+};
+
+}  // namespace engine::log

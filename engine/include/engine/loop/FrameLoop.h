@@ -1,0 +1,71 @@
+#pragma once
+// FrameLoop: owns the scene and the scheduler and runs frames in this order:
+//   1. platform events and input         (systems: OnPlatformEvents)
+//   2. fixed steps, none at time scale 0  (fixed-step hooks, then systems: OnFixedStep)
+//   3. start hooks of new components
+//   4. per-frame hooks
+//   5. task continuations due this frame
+//   6. late per-frame hooks
+//   7. tweens                              (systems: OnTweens)
+//   8. render                              (systems: OnRender)
+//   9. end-of-frame destruction
+// Systems (physics, tweens, renderer, input) plug in through IFrameSystem. Exceptions from any
+// phase are written to the debug log and the frame goes on.
+#include <memory>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/loop/Clock.h"
+#include "engine/tasks/Scheduler.h"
+
+namespace engine::loop {
+
+class IFrameSystem {
+public:
+    virtual ~IFrameSystem() = default;
+    virtual void OnPlatformEvents() {}
+    virtual void OnFixedStep(float /*step*/) {}
+    virtual void OnTweens() {}
+    virtual void OnRender() {}
+    virtual void OnShutdown() {}
+};
+
+class FrameLoop {
+public:
+    explicit FrameLoop(std::unique_ptr<IClock> clock);
+    ~FrameLoop();
+    FrameLoop(const FrameLoop&) = delete;
+    FrameLoop& operator=(const FrameLoop&) = delete;
+
+    static FrameLoop* Current();
+
+    Scene& GetScene() { return *_scene; }
+    tasks::Scheduler& GetScheduler() { return *_scheduler; }
+
+    // Systems are not owned; they run in the order added.
+    void AddSystem(IFrameSystem* system);
+    void RemoveSystem(IFrameSystem* system);
+
+    void RunFrame();
+    // Runs until RequestQuit() or, when maxFrames >= 0, that many frames.
+    void Run(long long maxFrames = -1);
+    void RequestQuit() { _quit = true; }
+    bool QuitRequested() const { return _quit; }
+
+    // Destroys the scene (destroy hooks run), ends pending waits and stops the systems. Idempotent;
+    // the destructor calls it.
+    void Shutdown();
+
+private:
+    std::unique_ptr<IClock> _clock;
+    std::unique_ptr<tasks::Scheduler> _scheduler;
+    std::unique_ptr<Scene> _scene;
+    std::vector<IFrameSystem*> _systems;
+    double _fixedAccumulator = 0;
+    bool _quit = false;
+    bool _shutDown = false;
+    FrameLoop* _previous = nullptr;
+};
+
+}  // namespace engine::loop

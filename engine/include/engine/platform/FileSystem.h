@@ -1,0 +1,75 @@
+#pragma once
+// The file-system interface. Every store (persistent storage, shared preferences, stored player
+// preferences, caches) takes one in its constructor and never calls the OS itself, so tests can
+// substitute a fault-injecting double. Failures throw FileSystemError with the OS's reason.
+// Implementations are safe to call from any thread for distinct paths.
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::platform {
+
+class FileSystemError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using FileTime = std::chrono::system_clock::time_point;
+
+class IFileSystem {
+public:
+    virtual ~IFileSystem() = default;
+
+    virtual bool Exists(const std::string& path) = 0;
+    // Creates or truncates `path` and writes `data`.
+    virtual void WriteAll(const std::string& path, std::string_view data) = 0;
+    // Appends to `path`, creating it when missing.
+    virtual void Append(const std::string& path, std::string_view data) = 0;
+    virtual std::string ReadAll(const std::string& path) = 0;
+    // Lines ended by "\n", "\r" or "\r\n"; the terminator is not part of the line.
+    virtual std::vector<std::string> ReadAllLines(const std::string& path) = 0;
+    // Removes `path`; a missing file is not an error.
+    virtual void Delete(const std::string& path) = 0;
+    // Renames `from` over `to`, replacing it atomically when it exists.
+    virtual void Replace(const std::string& from, const std::string& to) = 0;
+    // Renames `from` to `to`; fails when `to` exists.
+    virtual void Move(const std::string& from, const std::string& to) = 0;
+    virtual std::uint64_t FileSize(const std::string& path) = 0;
+    // Birth time where the file system keeps one, else the last status change.
+    virtual FileTime CreationTime(const std::string& path) = 0;
+    // Flushes a file's data, or a directory's entries, to stable storage.
+    virtual void Fsync(const std::string& path) = 0;
+    virtual void FsyncDirectory(const std::string& directory) = 0;
+    virtual void CreateDirectories(const std::string& directory) = 0;
+    virtual void SetMode(const std::string& path, unsigned mode) = 0;
+};
+
+class PosixFileSystem final : public IFileSystem {
+public:
+    bool Exists(const std::string& path) override;
+    void WriteAll(const std::string& path, std::string_view data) override;
+    void Append(const std::string& path, std::string_view data) override;
+    std::string ReadAll(const std::string& path) override;
+    std::vector<std::string> ReadAllLines(const std::string& path) override;
+    void Delete(const std::string& path) override;
+    void Replace(const std::string& from, const std::string& to) override;
+    void Move(const std::string& from, const std::string& to) override;
+    std::uint64_t FileSize(const std::string& path) override;
+    FileTime CreationTime(const std::string& path) override;
+    void Fsync(const std::string& path) override;
+    void FsyncDirectory(const std::string& directory) override;
+    void CreateDirectories(const std::string& directory) override;
+    void SetMode(const std::string& path, unsigned mode) override;
+};
+
+// Splits text into lines the way ReadAllLines does.
+std::vector<std::string> SplitLines(std::string_view text);
+// The folder part of a path ("." when it has none).
+std::string DirectoryOf(const std::string& path);
+// Writes `data` to `path` atomically: a temp file beside it, fsync, rename over, fsync of the folder.
+void WriteFileAtomically(IFileSystem& fs, const std::string& path, std::string_view data, unsigned mode = 0644);
+
+}  // namespace engine::platform

@@ -1,0 +1,53 @@
+#pragma once
+// Stored player preferences: int, float and string values by key, kept in memory and written as
+// one JSON file by Save() (atomically: temp file, fsync, rename). A missing or unreadable file
+// starts empty (the unreadable one is logged). Main thread only.
+//
+// The process-wide instance is reached through StoredPreferences::Instance(); the application (or a
+// test) installs it with Install().
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "engine/platform/FileSystem.h"
+
+namespace engine::prefs {
+
+class StoredPreferences {
+public:
+    StoredPreferences(platform::IFileSystem& fs, std::string filePath);
+
+    static StoredPreferences& Instance();
+    // Installs `prefs` as the process-wide instance; null restores an in-memory one.
+    static void Install(std::shared_ptr<StoredPreferences> prefs);
+    // An instance that never touches the disk (tests, tools).
+    static std::shared_ptr<StoredPreferences> InMemory();
+
+    bool HasKey(const std::string& key) const;
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+
+    int GetInt(const std::string& key, int defaultValue = 0) const;
+    float GetFloat(const std::string& key, float defaultValue = 0) const;
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    void SetInt(const std::string& key, int value);
+    void SetFloat(const std::string& key, float value);
+    void SetString(const std::string& key, const std::string& value);
+
+    // Writes the file; failures are logged, and the values stay in memory.
+    void Save();
+    const std::string& FilePath() const { return _filePath; }
+
+private:
+    using Value = std::variant<int, float, std::string>;
+    StoredPreferences() = default;
+    void Load();
+
+    platform::IFileSystem* _fs = nullptr;
+    std::string _filePath;
+    std::map<std::string, Value> _values;
+};
+
+}  // namespace engine::prefs

@@ -1,0 +1,115 @@
+#pragma once
+// A completion source: a task completed by hand, once (the first TrySet* wins). It may be completed
+// from any thread; continuations always run on the main thread: inline when completed there,
+// otherwise posted to the next frame. A source still pending when the scheduler shuts down is
+// cancelled so that its awaiters unwind.
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "engine/tasks/Awaiters.h"
+#include "engine/tasks/Scheduler.h"
+#include "engine/tasks/Task.h"
+
+namespace engine::tasks {
+
+template <class T = void>
+class CompletionSource {
+    using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
+    struct State : detail::ExternalWait, std::enable_shared_from_this<State> {
+        std::mutex mutex;
+        bool done = false;
+        std::optional<Stored> value;
+        std::exception_ptr exception;
+        std::vector<std::coroutine_handle<>> waiters;
+        Scheduler* scheduler = Scheduler::Current();
+
+        void CancelForShutdown() override {
+            Complete(std::nullopt, std::make_exception_ptr(OperationCanceledException()));
+        }
+
+        bool Complete(std::optional<Stored> v, std::exception_ptr e) {
+            std::vector<std::coroutine_handle<>> toResume;
+            {
+                std::lock_guard lock(mutex);
+                if (done) return false;
+                done = true;
+                value = std::move(v);
+                exception = e;
+                toResume.swap(waiters);
+            }
+            if (toResume.empty()) return true;
+            if (scheduler && !scheduler->IsMainThread()) {
+                auto self = this->shared_from_this();
+                for (auto h : toResume) scheduler->Post([self, h] { h.resume(); });
+            } else {
+                for (auto h : toResume) h.resume();
+            }
+            return true;
+        }
+    };
+
+    struct Awaiter {
+        std::shared_ptr<State> state;
+        bool await_ready() {
+            std::lock_guard lock(state->mutex);
+            return state->done;
+        }
+        bool await_suspend(std::coroutine_handle<> h) {
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->done) return false;
+                state->waiters.push_back(h);
+            }
+            if (state->scheduler) state->scheduler->TrackExternal(state);
+            return true;
+        }
+        Stored await_resume() {
+            std::lock_guard lock(state->mutex);
+            if (state->exception) std::rethrow_exception(state->exception);
+            return *state->value;
+        }
+    };
+
+    static Task<T> Await(std::shared_ptr<State> state) {
+        if constexpr (std::is_void_v<T>) {
+            co_await Awaiter{std::move(state)};
+        } else {
+            co_return co_await Awaiter{std::move(state)};
+        }
+    }
+
+public:
+    CompletionSource() : _state(std::make_shared<State>()) {}
+
+    // A new task over this source; any number may be taken.
+    Task<T> GetTask() const { return Await(_state); }
+
+    template <class U = T>
+        requires(!std::is_void_v<U>)
+    bool TrySetResult(U value) {
+        return _state->Complete(Stored(std::move(value)), nullptr);
+    }
+    template <class U = T>
+        requires std::is_void_v<U>
+    bool TrySetResult() {
+        return _state->Complete(Stored{}, nullptr);
+    }
+    bool TrySetException(std::exception_ptr e) { return _state->Complete(std::nullopt, std::move(e)); }
+    bool TrySetCanceled() { return TrySetException(std::make_exception_ptr(OperationCanceledException())); }
+    bool IsCompleted() const {
+        std::lock_guard lock(_state->mutex);
+        return _state->done;
+    }
+
+private:
+    std::shared_ptr<State> _state;
+};
+
+}  // namespace engine::tasks

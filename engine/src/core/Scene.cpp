@@ -1,0 +1,322 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "engine/core/Time.h"
+#include "engine/core/TypeName.h"
+#include "engine/log/DebugLog.h"
+
+namespace engine {
+namespace {
+Scene* g_current = nullptr;
+}
+
+Scene::Scene() : _previous(g_current) { g_current = this; }
+
+Scene::~Scene() {
+    Clear();
+    if (g_current == this) g_current = _previous;
+}
+
+Scene* Scene::Current() { return g_current; }
+
+template <class Fn>
+void Scene::Invoke(Component& component, const char* hook, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        log::DebugLog::Exception(std::string(hook) + " of " + ShortName(typeid(component)) + " on '" +
+                                 component.Owner().Name() + "' threw: " + e.what());
+    } catch (...) {
+        log::DebugLog::Exception(std::string(hook) + " of " + ShortName(typeid(component)) + " threw");
+    }
+}
+
+Handle<SceneObject> Scene::CreateObject(std::string name, SceneObject* parent) {
+    auto object = std::make_shared<SceneObject>(*this, std::move(name));
+    Handle<SceneObject> handle(object);
+    object->_parent = parent;
+    if (parent) {
+        parent->_children.push_back(std::move(object));
+    } else {
+        _roots.push_back(std::move(object));
+    }
+    return handle;
+}
+
+Handle<SceneObject> Scene::Instantiate(const ObjectBuilder& builder, SceneObject* parent) {
+    ++_batchDepth;
+    Handle<SceneObject> root;
+    try {
+        root = builder(*this, parent);
+    } catch (...) {
+        --_batchDepth;
+        throw;
+    }
+    if (--_batchDepth > 0) return root;
+    std::vector<Component*> batch;
+    batch.swap(_batch);
+    for (Component* c : batch) c->_awaitingBatch = false;
+    for (Component* c : batch) {
+        if (!c->_destroyed && c->_owner->ActiveInHierarchy()) Create(*c);
+    }
+    for (Component* c : batch) {
+        if (!c->_destroyed && c->IsActiveAndEnabled()) Show(*c);
+    }
+    return root;
+}
+
+void Scene::OnComponentAdded(Component& c) {
+    _components.push_back(&c);
+    if (_batchDepth > 0) {
+        c._awaitingBatch = true;
+        _batch.push_back(&c);
+        return;
+    }
+    if (c._owner->ActiveInHierarchy()) {
+        Create(c);
+        if (c.IsActiveAndEnabled()) Show(c);
+    }
+}
+
+void Scene::Create(Component& c) {
+    if (c._created) return;
+    c._created = true;
+    Invoke(c, "OnCreate", [&] { c.OnCreate(); });
+}
+
+void Scene::QueueStart(Component& c) {
+    if (c._started || c._startQueued) return;
+    c._startQueued = true;
+    _startQueue.push_back(&c);
+}
+
+void Scene::Show(Component& c) {
+    if (c._shown || c._destroyed) return;
+    c._shown = true;
+    QueueStart(c);
+    Invoke(c, "OnShow", [&] { c.OnShow(); });
+}
+
+void Scene::Hide(Component& c) {
+    if (!c._shown) return;
+    c._shown = false;
+    Invoke(c, "OnHide", [&] { c.OnHide(); });
+}
+
+void Scene::Activate(SceneObject& object) {
+    if (!object._activeSelf || object._destroyed) return;
+    // Snapshot: a hook may add components or children.
+    std::vector<Component*> components;
+    for (auto& c : object._components) components.push_back(c.get());
+    for (Component* c : components) {
+        if (c->_awaitingBatch || c->_destroyed) continue;
+        Create(*c);
+        if (c->IsActiveAndEnabled()) Show(*c);
+    }
+    auto children = object._children;
+    for (auto& child : children) Activate(*child);
+}
+
+void Scene::Deactivate(SceneObject& object) {
+    std::vector<Component*> components;
+    for (auto& c : object._components) components.push_back(c.get());
+    for (Component* c : components) Hide(*c);
+    auto children = object._children;
+    for (auto& child : children) Deactivate(*child);
+}
+
+void Scene::OnActiveChanged(SceneObject& object, bool nowActive) {
+    if (nowActive) {
+        Activate(object);
+    } else {
+        Deactivate(object);
+    }
+}
+
+void Scene::OnEnabledChanged(Component& c) {
+    if (c._awaitingBatch) return;
+    if (c.IsActiveAndEnabled()) {
+        Create(c);
+        Show(c);
+    } else {
+        Hide(c);
+    }
+}
+
+void Scene::AddRoot(std::shared_ptr<SceneObject> object) { _roots.push_back(std::move(object)); }
+
+std::shared_ptr<SceneObject> Scene::TakeRoot(SceneObject* object) {
+    auto it = std::find_if(_roots.begin(), _roots.end(), [object](const auto& r) { return r.get() == object; });
+    if (it == _roots.end()) return nullptr;
+    auto taken = std::move(*it);
+    _roots.erase(it);
+    return taken;
+}
+
+void Scene::Destroy(Handle<SceneObject> object, float delaySeconds) { Destroy(object.Get(), delaySeconds); }
+
+void Scene::Destroy(SceneObject* object, float delaySeconds) {
+    if (!object || object->_destroyed) return;
+    if (delaySeconds > 0) {
+        _delayedDestroys.push_back({Time::GameTime() + delaySeconds, object->weak_from_this()});
+        return;
+    }
+    if (object->_pendingDestroy) return;
+    object->_pendingDestroy = true;
+    _destroyQueue.push_back(object->weak_from_this());
+}
+
+void Scene::MarkPersistent(SceneObject* object) {
+    if (object) object->_persistent = true;
+}
+
+void Scene::MarkDestroyed(SceneObject& object) {
+    object._destroyed = true;
+    for (auto& c : object._components) {
+        c->_destroyed = true;
+        _hasFreedComponents = true;
+    }
+    for (auto& child : object._children) MarkDestroyed(*child);
+}
+
+void Scene::DestroyNow(SceneObject& object) {
+    if (object._destroyed) return;
+    auto keepAlive = object.shared_from_this();
+    if (object.ActiveInHierarchy()) Deactivate(object);
+    // Destroy hooks in hierarchy order, over a snapshot of the subtree.
+    std::vector<Component*> all;
+    std::vector<SceneObject*> stack{&object};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        for (auto& c : o->_components) all.push_back(c.get());
+        for (auto it = o->_children.rbegin(); it != o->_children.rend(); ++it) stack.push_back(it->get());
+    }
+    MarkDestroyed(object);
+    for (Component* c : all) {
+        if (c->_destroySource) c->_destroySource->Cancel();
+        if (c->_created) Invoke(*c, "OnDestroy", [&] { c->OnDestroy(); });
+    }
+    if (object._parent) {
+        auto& siblings = object._parent->_children;
+        siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
+                                      [&](const auto& s) { return s.get() == &object; }),
+                       siblings.end());
+    } else {
+        TakeRoot(&object);
+    }
+    // Compact the registries before the components are freed.
+    auto dead = [](Component* c) { return c->_destroyed; };
+    std::erase_if(_components, dead);
+    std::erase_if(_startQueue, dead);
+    std::erase_if(_batch, dead);
+    _hasFreedComponents = false;
+}
+
+void Scene::RunEndOfFrame() {
+    double now = Time::GameTime();
+    for (std::size_t i = 0; i < _delayedDestroys.size();) {
+        if (_delayedDestroys[i].dueTime <= now) {
+            if (auto o = _delayedDestroys[i].object.lock()) Destroy(o.get());
+            _delayedDestroys.erase(_delayedDestroys.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    // A destroy hook may destroy more objects; they go in this same pass.
+    while (!_destroyQueue.empty()) {
+        auto queue = std::move(_destroyQueue);
+        _destroyQueue.clear();
+        for (auto& weak : queue) {
+            if (auto o = weak.lock()) DestroyNow(*o);
+        }
+    }
+}
+
+void Scene::Clear() {
+    while (!_roots.empty()) {
+        auto roots = _roots;
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroyNow(**it);
+    }
+    _destroyQueue.clear();
+    _delayedDestroys.clear();
+}
+
+Handle<SceneObject> Scene::Find(const std::string& name, bool includeInactive) const {
+    std::vector<SceneObject*> stack;
+    for (auto it = _roots.rbegin(); it != _roots.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (o->_destroyed || (!includeInactive && !o->_activeSelf)) continue;
+        if (o->_name == name) return o->Self();
+        for (auto it = o->_children.rbegin(); it != o->_children.rend(); ++it) stack.push_back(it->get());
+    }
+    return {};
+}
+
+template <class Fn>
+void Scene::ForEachLive(Fn&& fn) {
+    // Components added during the pass wait for the next one.
+    std::size_t count = _components.size();
+    for (std::size_t i = 0; i < count && i < _components.size(); ++i) {
+        Component* c = _components[i];
+        if (c->_started && c->_shown && !c->_destroyed) fn(*c);
+    }
+}
+
+void Scene::RunStarts() {
+    for (std::size_t i = 0; i < _startQueue.size(); ++i) {
+        Component* c = _startQueue[i];
+        if (c->_destroyed || c->_started || !c->IsActiveAndEnabled()) continue;
+        c->_started = true;
+        Invoke(*c, "OnStart", [&] { c->OnStart(); });
+    }
+    std::erase_if(_startQueue, [](Component* c) {
+        if (c->_started) c->_startQueued = false;
+        return c->_started;
+    });
+}
+
+void Scene::RunUpdate() {
+    ForEachLive([this](Component& c) { Invoke(c, "OnUpdate", [&] { c.OnUpdate(); }); });
+}
+void Scene::RunLateUpdate() {
+    ForEachLive([this](Component& c) { Invoke(c, "OnLateUpdate", [&] { c.OnLateUpdate(); }); });
+}
+void Scene::RunFixedStep() {
+    ForEachLive([this](Component& c) { Invoke(c, "OnFixedStep", [&] { c.OnFixedStep(); }); });
+}
+void Scene::BroadcastApplicationPause(bool paused) {
+    ForEachLive([&](Component& c) { Invoke(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); }); });
+}
+void Scene::BroadcastApplicationFocus(bool focused) {
+    ForEachLive([&](Component& c) { Invoke(c, "OnApplicationFocus", [&] { c.OnApplicationFocus(focused); }); });
+}
+
+void Scene::DeliverCollisionEnter(SceneObject& receiver, const Collision& collision) {
+    if (receiver._destroyed || !receiver.ActiveInHierarchy()) return;
+    auto components = receiver._components;
+    for (auto& c : components) {
+        if (c->IsActiveAndEnabled()) Invoke(*c, "OnCollisionEnter", [&] { c->OnCollisionEnter(collision); });
+    }
+}
+void Scene::DeliverTriggerEnter(SceneObject& receiver, const Collision& contact) {
+    if (receiver._destroyed || !receiver.ActiveInHierarchy()) return;
+    auto components = receiver._components;
+    for (auto& c : components) {
+        if (c->IsActiveAndEnabled()) Invoke(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(contact); });
+    }
+}
+void Scene::DeliverTriggerExit(SceneObject& receiver, const Collision& contact) {
+    if (receiver._destroyed || !receiver.ActiveInHierarchy()) return;
+    auto components = receiver._components;
+    for (auto& c : components) {
+        if (c->IsActiveAndEnabled()) Invoke(*c, "OnTriggerExit", [&] { c->OnTriggerExit(contact); });
+    }
+}
+
+}  // namespace engine

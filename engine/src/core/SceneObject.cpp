@@ -1,0 +1,95 @@
+#include "engine/core/SceneObject.h"
+
+#include <algorithm>
+
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+namespace detail {
+bool IsDestroyed(const SceneObject* object) { return object->IsDestroyed(); }
+bool IsDestroyed(const Component* component) { return component->IsDestroyed(); }
+}  // namespace detail
+
+SceneObject::SceneObject(Scene& scene, std::string name)
+    : _scene(scene), _name(std::move(name)), _transform(*this) {
+    _scene.OnObjectCreated();
+}
+
+SceneObject::~SceneObject() { _scene.OnObjectFreed(); }
+
+bool SceneObject::ActiveInHierarchy() const {
+    for (const SceneObject* o = this; o; o = o->_parent) {
+        if (!o->_activeSelf) return false;
+    }
+    return true;
+}
+
+void SceneObject::SetActive(bool active) {
+    if (_activeSelf == active || _destroyed) return;
+    bool wasActive = ActiveInHierarchy();
+    _activeSelf = active;
+    bool nowActive = ActiveInHierarchy();
+    if (wasActive != nowActive) _scene.OnActiveChanged(*this, nowActive);
+}
+
+Handle<SceneObject> SceneObject::ParentHandle() const {
+    return _parent ? Handle<SceneObject>(_parent->weak_from_this()) : Handle<SceneObject>();
+}
+
+void SceneObject::SetParent(SceneObject* parent) {
+    if (parent == _parent || parent == this) return;
+    bool wasActive = ActiveInHierarchy();
+    std::shared_ptr<SceneObject> self;
+    if (_parent) {
+        auto& siblings = _parent->_children;
+        auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
+        self = *it;
+        siblings.erase(it);
+    } else {
+        self = _scene.TakeRoot(this);
+    }
+    _parent = parent;
+    if (parent) {
+        parent->_children.push_back(std::move(self));
+    } else {
+        _scene.AddRoot(std::move(self));
+    }
+    bool nowActive = ActiveInHierarchy();
+    if (wasActive != nowActive) _scene.OnActiveChanged(*this, nowActive);
+}
+
+SceneObject* SceneObject::FindChild(const std::string& name) const {
+    for (const auto& c : _children) {
+        if (c->_name == name && !c->_destroyed) return c.get();
+    }
+    return nullptr;
+}
+
+void SceneObject::AttachComponent(std::shared_ptr<Component> component) {
+    component->_owner = this;
+    Component& c = *component;
+    _components.push_back(std::move(component));
+    _scene.OnComponentAdded(c);
+}
+
+Handle<SceneObject> Component::OwnerHandle() const { return Handle<SceneObject>(_owner->weak_from_this()); }
+Transform& Component::GetTransform() const { return _owner->GetTransform(); }
+Scene& Component::GetScene() const { return _owner->GetScene(); }
+bool Component::IsActiveAndEnabled() const { return _enabled && !_destroyed && _owner->ActiveInHierarchy(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (_enabled == enabled || _destroyed) return;
+    _enabled = enabled;
+    _owner->GetScene().OnEnabledChanged(*this);
+}
+
+tasks::CancellationToken Component::DestroyCancellationToken() {
+    if (!_destroySource) {
+        _destroySource = std::make_unique<tasks::CancellationTokenSource>();
+        if (_destroyed) _destroySource->Cancel();
+    }
+    return _destroySource->Token();
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#include "engine/core/Transform.h"
+
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+namespace {
+Vec2 Rotate(Vec2 v, float degrees) {
+    float r = degrees * kDeg2Rad;
+    float c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+}  // namespace
+
+const Transform* Transform::ParentTransform() const {
+    SceneObject* p = _owner.Parent();
+    return p ? &p->GetTransform() : nullptr;
+}
+
+Vec2 Transform::TransformVector(Vec2 local) const {
+    Vec2 v{local.x * _localScale.x, local.y * _localScale.y};
+    v = Rotate(v, _localRotation);
+    const Transform* p = ParentTransform();
+    return p ? p->TransformVector(v) : v;
+}
+
+Vec2 Transform::TransformPoint(Vec2 local) const {
+    Vec2 v{local.x * _localScale.x, local.y * _localScale.y};
+    v = Rotate(v, _localRotation) + _localPosition.xy();
+    const Transform* p = ParentTransform();
+    return p ? p->TransformPoint(v) : v;
+}
+
+Vec2 Transform::InverseTransformPoint(Vec2 world) const {
+    const Transform* p = ParentTransform();
+    Vec2 v = p ? p->InverseTransformPoint(world) : world;
+    v = Rotate(v - _localPosition.xy(), -_localRotation);
+    return {_localScale.x != 0 ? v.x / _localScale.x : 0, _localScale.y != 0 ? v.y / _localScale.y : 0};
+}
+
+Vec3 Transform::Position() const {
+    const Transform* p = ParentTransform();
+    if (!p) return _localPosition;
+    Vec2 xy = p->TransformPoint(_localPosition.xy());
+    return {xy.x, xy.y, p->Position().z + _localPosition.z};
+}
+
+void Transform::SetPosition(Vec3 world) {
+    const Transform* p = ParentTransform();
+    if (!p) {
+        _localPosition = world;
+        return;
+    }
+    Vec2 local = p->InverseTransformPoint(world.xy());
+    _localPosition = {local.x, local.y, world.z - p->Position().z};
+}
+
+float Transform::Rotation() const {
+    const Transform* p = ParentTransform();
+    return p ? p->Rotation() + _localRotation : _localRotation;
+}
+
+void Transform::SetRotation(float worldDegrees) {
+    const Transform* p = ParentTransform();
+    _localRotation = p ? worldDegrees - p->Rotation() : worldDegrees;
+}
+
+Vec2 Transform::LossyScale() const {
+    const Transform* p = ParentTransform();
+    Vec2 s{_localScale.x, _localScale.y};
+    if (!p) return s;
+    Vec2 ps = p->LossyScale();
+    return {s.x * ps.x, s.y * ps.y};
+}
+
+}  // namespace engine

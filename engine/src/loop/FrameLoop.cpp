@@ -1,0 +1,94 @@
+#include "engine/loop/FrameLoop.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "engine/log/DebugLog.h"
+
+namespace engine::loop {
+namespace {
+FrameLoop* g_current = nullptr;
+
+template <class Fn>
+void Guarded(const char* phase, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        log::DebugLog::Exception(std::string(phase) + ": " + e.what());
+    } catch (...) {
+        log::DebugLog::Exception(std::string(phase) + ": unknown exception");
+    }
+}
+}  // namespace
+
+FrameLoop::FrameLoop(std::unique_ptr<IClock> clock)
+    : _clock(std::move(clock)),
+      _scheduler(std::make_unique<tasks::Scheduler>()),
+      _scene(std::make_unique<Scene>()),
+      _previous(g_current) {
+    Time::State() = TimeState{};
+    g_current = this;
+}
+
+FrameLoop::~FrameLoop() {
+    Shutdown();
+    if (g_current == this) g_current = _previous;
+}
+
+FrameLoop* FrameLoop::Current() { return g_current; }
+
+void FrameLoop::AddSystem(IFrameSystem* system) { _systems.push_back(system); }
+void FrameLoop::RemoveSystem(IFrameSystem* system) { std::erase(_systems, system); }
+
+void FrameLoop::RunFrame() {
+    TimeState& t = Time::State();
+    float unscaled = _clock->NextFrameDelta(t.targetFrameRate);
+    t.unscaledDeltaTime = unscaled;
+    t.deltaTime = unscaled * t.timeScale;
+    t.time += t.deltaTime;
+    t.realtimeSinceStartup += unscaled;
+    ++t.frameCount;
+
+    auto systems = _systems;
+    for (auto* s : systems) Guarded("platform events", [&] { s->OnPlatformEvents(); });
+
+    if (t.timeScale > 0) {
+        _fixedAccumulator += t.deltaTime;
+        // Bounded so a long frame cannot start a spiral of catch-up steps.
+        int steps = 0;
+        while (_fixedAccumulator >= t.fixedDeltaTime && steps < 8) {
+            _fixedAccumulator -= t.fixedDeltaTime;
+            ++steps;
+            t.inFixedStep = true;
+            Guarded("fixed step", [&] { _scene->RunFixedStep(); });
+            for (auto* s : systems) Guarded("physics", [&] { s->OnFixedStep(t.fixedDeltaTime); });
+            t.inFixedStep = false;
+        }
+        if (steps == 8) _fixedAccumulator = 0;
+    }
+
+    Guarded("start", [&] { _scene->RunStarts(); });
+    Guarded("update", [&] { _scene->RunUpdate(); });
+    Guarded("tasks", [&] { _scheduler->RunFrame(t.frameCount, t.time, t.realtimeSinceStartup); });
+    Guarded("late update", [&] { _scene->RunLateUpdate(); });
+    for (auto* s : systems) Guarded("tweens", [&] { s->OnTweens(); });
+    for (auto* s : systems) Guarded("render", [&] { s->OnRender(); });
+    Guarded("end of frame", [&] { _scene->RunEndOfFrame(); });
+}
+
+void FrameLoop::Run(long long maxFrames) {
+    for (long long i = 0; !_quit && (maxFrames < 0 || i < maxFrames); ++i) RunFrame();
+}
+
+void FrameLoop::Shutdown() {
+    if (_shutDown) return;
+    _shutDown = true;
+    Guarded("shutdown", [&] { _scene->Clear(); });
+    _scheduler->Shutdown();
+    auto systems = _systems;
+    for (auto* s : systems) Guarded("shutdown", [&] { s->OnShutdown(); });
+    _scene->Clear();
+}
+
+}  // namespace engine::loop

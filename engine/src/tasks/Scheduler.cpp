@@ -1,0 +1,129 @@
+#include "engine/tasks/Scheduler.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/log/DebugLog.h"
+
+namespace engine::tasks {
+namespace {
+Scheduler* g_current = nullptr;
+}
+
+Scheduler::Scheduler() : _mainThread(std::this_thread::get_id()), _previous(g_current) { g_current = this; }
+
+Scheduler::~Scheduler() {
+    Shutdown();
+    if (g_current == this) g_current = _previous;
+}
+
+Scheduler* Scheduler::Current() { return g_current; }
+
+void Scheduler::Suspend(detail::Waiter& waiter, const CancellationToken& token) {
+    waiter.scheduler = this;
+    waiter.pending = true;
+    _pending.push_back(&waiter);
+    if (token.CanBeCanceled()) {
+        detail::Waiter* w = &waiter;
+        waiter.registration = token.Register([this, w] {
+            if (!w->pending) return;
+            Remove(*w);
+            w->cancelled = true;
+            w->handle.resume();
+        });
+    }
+}
+
+void Scheduler::Remove(detail::Waiter& waiter) {
+    waiter.pending = false;
+    auto it = std::find(_pending.begin(), _pending.end(), &waiter);
+    if (it != _pending.end()) _pending.erase(it);
+}
+
+void Scheduler::TrackExternal(std::weak_ptr<detail::ExternalWait> wait) {
+    std::erase_if(_external, [](const auto& w) { return w.expired(); });
+    _external.push_back(std::move(wait));
+}
+
+bool Scheduler::IsDue(const detail::Waiter& w) const {
+    switch (w.kind) {
+        case detail::Waiter::Kind::NextFrame:
+            return _frame > w.frame;
+        case detail::Waiter::Kind::Delay:
+            return (w.delayType == DelayType::Scaled ? _gameTime : _realTime) >= w.dueTime && _frame > w.frame;
+        case detail::Waiter::Kind::Until:
+            return w.predicate();
+    }
+    return false;
+}
+
+void Scheduler::RunFrame(std::int64_t frameCount, double gameTime, double realTime) {
+    _frame = frameCount;
+    _gameTime = gameTime;
+    _realTime = realTime;
+    DrainPosted();
+    // Collect first, then resume: a resumed routine may add or cancel waits.
+    std::vector<detail::Waiter*> due;
+    for (auto* w : _pending) {
+        bool isDue = false;
+        try {
+            isDue = IsDue(*w);
+        } catch (const std::exception& e) {
+            log::DebugLog::Exception(std::string("wait-until condition threw: ") + e.what());
+        }
+        if (isDue) due.push_back(w);
+    }
+    for (auto* w : due) Remove(*w);
+    for (auto* w : due) {
+        w->registration.Dispose();
+        w->handle.resume();
+    }
+}
+
+void Scheduler::Post(std::function<void()> work) {
+    std::lock_guard lock(_postMutex);
+    _posted.push_back(std::move(work));
+}
+
+void Scheduler::DrainPosted() {
+    std::deque<std::function<void()>> work;
+    {
+        std::lock_guard lock(_postMutex);
+        work.swap(_posted);
+    }
+    for (auto& w : work) {
+        try {
+            w();
+        } catch (const std::exception& e) {
+            log::DebugLog::Exception(std::string("posted work threw: ") + e.what());
+        }
+    }
+}
+
+void Scheduler::Shutdown() {
+    _shutDown = true;
+    // Unwinding routines may start new waits (which now fail at once) or post more work.
+    for (int round = 0; round < 64; ++round) {
+        DrainPosted();
+        auto external = std::move(_external);
+        _external.clear();
+        for (auto& weak : external) {
+            if (auto e = weak.lock()) e->CancelForShutdown();
+        }
+        if (_pending.empty()) {
+            std::lock_guard lock(_postMutex);
+            if (_posted.empty() && _external.empty()) break;
+            continue;
+        }
+        auto pending = std::move(_pending);
+        _pending.clear();
+        for (auto* w : pending) {
+            w->pending = false;
+            w->cancelled = true;
+            w->registration.Dispose();
+            w->handle.resume();
+        }
+    }
+}
+
+}  // namespace engine::tasks
