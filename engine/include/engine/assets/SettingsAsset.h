@@ -50,3 +50,13 @@ void ReadField(const nlohmann::json& json, const char* name, T& out) {
 }
 
 }  // namespace engine::assets
+
+// Registers a settings class under its own name from a static initialiser. Use it only in sources
+// of a peghero_registration() object library, whose objects are always linked.
+#define ENGINE_SETTINGS_CONCAT_INNER(a, b) a##b
+#define ENGINE_SETTINGS_CONCAT(a, b) ENGINE_SETTINGS_CONCAT_INNER(a, b)
+#define ENGINE_REGISTER_SETTINGS_CLASS(Class)                                                  \
+    static const bool ENGINE_SETTINGS_CONCAT(kRegistered_, __LINE__) = [] {                   \
+        ::engine::assets::SettingsRegistry::Instance().Register<Class>(#Class);               \
+        return true;                                                                          \
+    }()

@@ -1,0 +1,271 @@
+#include "value_logger/implementation/CompositeFormat.h"
+
+#include <cmath>
+#include <ctime>
+
+namespace qmodules::value_logger {
+namespace {
+
+std::string GroupThousands(const std::string& digits) {
+    std::string out;
+    int n = static_cast<int>(digits.size());
+    for (int i = 0; i < n; ++i) {
+        out.push_back(digits[static_cast<std::size_t>(i)]);
+        int left = n - i - 1;
+        if (left > 0 && left % 3 == 0) out.push_back(',');
+    }
+    return out;
+}
+
+// Fixed-point text of |v| with `decimals` places, optionally grouped, sign in front.
+std::string Fixed(double v, int decimals, bool grouped) {
+    std::string s = fmt::format("{:.{}f}", std::fabs(v), decimals);
+    bool negative = std::signbit(v) && std::stod(s) != 0.0;
+    if (grouped) {
+        auto dot = s.find('.');
+        std::string integer = s.substr(0, dot);
+        s = GroupThousands(integer) + (dot == std::string::npos ? "" : s.substr(dot));
+    }
+    return negative ? "-" + s : s;
+}
+
+std::string CustomNumber(double v, std::string_view pattern) {
+    // A small subset: optional ',' grouping, minimum integer digits from '0's before '.',
+    // decimals from the '0' (fixed) and '#' (optional) places after it.
+    auto dot = pattern.find('.');
+    std::string_view intPart = pattern.substr(0, dot);
+    std::string_view fracPart = dot == std::string_view::npos ? std::string_view() : pattern.substr(dot + 1);
+    int minInt = 0;
+    bool grouped = false;
+    for (char c : intPart) {
+        if (c == '0') ++minInt;
+        if (c == ',') grouped = true;
+    }
+    int fixedDecimals = 0, optionalDecimals = 0;
+    for (char c : fracPart) {
+        if (c == '0') ++fixedDecimals;
+        if (c == '#') ++optionalDecimals;
+    }
+    std::string s = fmt::format("{:.{}f}", std::fabs(v), fixedDecimals + optionalDecimals);
+    if (optionalDecimals > 0) {
+        std::size_t keep = s.find('.') + 1 + static_cast<std::size_t>(fixedDecimals);
+        while (s.size() > keep && s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    auto sdot = s.find('.');
+    std::string integer = s.substr(0, sdot);
+    std::string frac = sdot == std::string::npos ? "" : s.substr(sdot);
+    if (integer == "0" && minInt == 0) integer.clear();
+    while (static_cast<int>(integer.size()) < minInt) integer.insert(integer.begin(), '0');
+    if (grouped) integer = GroupThousands(integer);
+    std::string out = integer + frac;
+    if (out.empty()) out = "0";
+    bool negative = v < 0 && std::stod(s) != 0.0;
+    return negative ? "-" + out : out;
+}
+
+std::string FormatFloatDefault(const FormatArg& a) {
+    if (std::isnan(a.d)) return "NaN";
+    if (std::isinf(a.d)) return a.d > 0 ? "Infinity" : "-Infinity";
+    std::string s = a.kind == FormatArg::Kind::Float ? fmt::format("{}", static_cast<float>(a.d)) : fmt::format("{}", a.d);
+    // Exponents print as E+XX like the original runtime.
+    auto e = s.find('e');
+    if (e != std::string::npos) {
+        std::string mant = s.substr(0, e);
+        std::string exp = s.substr(e + 1);
+        char sign = '+';
+        if (!exp.empty() && (exp[0] == '-' || exp[0] == '+')) {
+            sign = exp[0];
+            exp = exp.substr(1);
+        }
+        while (exp.size() < 2) exp.insert(exp.begin(), '0');
+        s = mant + "E" + sign + exp;
+    }
+    return s;
+}
+
+bool IsNumeric(const FormatArg& a) {
+    return a.kind == FormatArg::Kind::Signed || a.kind == FormatArg::Kind::Unsigned ||
+           a.kind == FormatArg::Kind::Float || a.kind == FormatArg::Kind::Double;
+}
+
+double AsDouble(const FormatArg& a) {
+    switch (a.kind) {
+        case FormatArg::Kind::Signed: return static_cast<double>(a.i);
+        case FormatArg::Kind::Unsigned: return static_cast<double>(a.u);
+        default: return a.d;
+    }
+}
+
+std::string FormatOne(const FormatArg& a, std::string_view spec) {
+    switch (a.kind) {
+        case FormatArg::Kind::Bool:
+            return a.b ? "True" : "False";
+        case FormatArg::Kind::Text:
+            return a.text;
+        case FormatArg::Kind::Time:
+            return FormatDateTime(a.time, spec.empty() ? "yyyy-MM-dd HH:mm:ss" : spec);
+        default:
+            break;
+    }
+    bool integral = a.kind == FormatArg::Kind::Signed || a.kind == FormatArg::Kind::Unsigned;
+    if (spec.empty()) {
+        if (a.kind == FormatArg::Kind::Signed) return std::to_string(a.i);
+        if (a.kind == FormatArg::Kind::Unsigned) return std::to_string(a.u);
+        return FormatFloatDefault(a);
+    }
+    char kind = spec[0];
+    std::string_view precisionText = spec.substr(1);
+    bool standard = std::isalpha(static_cast<unsigned char>(kind)) &&
+                    precisionText.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!standard) return CustomNumber(AsDouble(a), spec);
+    int precision = -1;
+    if (!precisionText.empty()) precision = std::stoi(std::string(precisionText));
+    double v = AsDouble(a);
+    switch (kind) {
+        case 'F':
+        case 'f':
+            return Fixed(v, precision < 0 ? 2 : precision, false);
+        case 'N':
+        case 'n':
+            return Fixed(v, precision < 0 ? 2 : precision, true);
+        case 'P':
+        case 'p':
+            return Fixed(v * 100, precision < 0 ? 2 : precision, true) + " %";
+        case 'D':
+        case 'd': {
+            if (!integral) throw FormatError("Format specifier was invalid.");
+            bool negative = a.kind == FormatArg::Kind::Signed && a.i < 0;
+            std::string digits = a.kind == FormatArg::Kind::Signed
+                                     ? std::to_string(negative ? -static_cast<std::uint64_t>(a.i) : a.i)
+                                     : std::to_string(a.u);
+            while (static_cast<int>(digits.size()) < precision) digits.insert(digits.begin(), '0');
+            return negative ? "-" + digits : digits;
+        }
+        case 'X':
+        case 'x': {
+            if (!integral) throw FormatError("Format specifier was invalid.");
+            std::uint64_t bits = a.kind == FormatArg::Kind::Signed ? static_cast<std::uint64_t>(a.i) : a.u;
+            std::string hex = kind == 'X' ? fmt::format("{:X}", bits) : fmt::format("{:x}", bits);
+            while (static_cast<int>(hex.size()) < precision) hex.insert(hex.begin(), '0');
+            return hex;
+        }
+        case 'E':
+        case 'e': {
+            std::string s = fmt::format("{:.{}e}", v, precision < 0 ? 6 : precision);
+            auto e = s.find('e');
+            std::string exp = s.substr(e + 2);
+            while (exp.size() < 3) exp.insert(exp.begin(), '0');
+            return s.substr(0, e) + (kind == 'E' ? "E" : "e") + s[e + 1] + exp;
+        }
+        case 'G':
+        case 'g':
+        case 'R':
+        case 'r':
+            if (integral) return a.kind == FormatArg::Kind::Signed ? std::to_string(a.i) : std::to_string(a.u);
+            return FormatFloatDefault(a);
+        default:
+            throw FormatError("Format specifier was invalid.");
+    }
+}
+
+}  // namespace
+
+std::string FormatDateTime(std::chrono::system_clock::time_point time, std::string_view format) {
+    using namespace std::chrono;
+    auto secs = time_point_cast<seconds>(time);
+    if (secs > time) secs -= seconds(1);
+    auto millis = duration_cast<milliseconds>(time - secs).count();
+    std::time_t t = system_clock::to_time_t(secs);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    std::string out;
+    for (std::size_t i = 0; i < format.size();) {
+        char c = format[i];
+        std::size_t run = 1;
+        while (i + run < format.size() && format[i + run] == c) ++run;
+        auto two = [](int v) { return fmt::format("{:02}", v); };
+        switch (c) {
+            case 'y': out += run >= 4 ? fmt::format("{:04}", tm.tm_year + 1900) : two((tm.tm_year + 1900) % 100); break;
+            case 'M': out += run >= 2 ? two(tm.tm_mon + 1) : std::to_string(tm.tm_mon + 1); break;
+            case 'd': out += run >= 2 ? two(tm.tm_mday) : std::to_string(tm.tm_mday); break;
+            case 'H': out += run >= 2 ? two(tm.tm_hour) : std::to_string(tm.tm_hour); break;
+            case 'm': out += run >= 2 ? two(tm.tm_min) : std::to_string(tm.tm_min); break;
+            case 's': out += run >= 2 ? two(tm.tm_sec) : std::to_string(tm.tm_sec); break;
+            case 'f': {
+                std::string ms = fmt::format("{:03}", millis);
+                out += ms.substr(0, std::min<std::size_t>(run, 3));
+                break;
+            }
+            default: out.append(run, c); break;
+        }
+        i += run;
+    }
+    return out;
+}
+
+void AppendComposite(std::string& out, std::string_view format, const std::vector<FormatArg>& args) {
+    std::string result;
+    result.reserve(format.size() + 16 * args.size());
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        char c = format[i];
+        if (c == '}') {
+            if (i + 1 < format.size() && format[i + 1] == '}') {
+                result.push_back('}');
+                ++i;
+                continue;
+            }
+            throw FormatError("Input string was not in a correct format.");
+        }
+        if (c != '{') {
+            result.push_back(c);
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '{') {
+            result.push_back('{');
+            ++i;
+            continue;
+        }
+        auto close = format.find('}', i);
+        if (close == std::string_view::npos) throw FormatError("Input string was not in a correct format.");
+        std::string_view item = format.substr(i + 1, close - i - 1);
+        std::string_view spec;
+        if (auto colon = item.find(':'); colon != std::string_view::npos) {
+            spec = item.substr(colon + 1);
+            item = item.substr(0, colon);
+        }
+        int alignment = 0;
+        if (auto comma = item.find(','); comma != std::string_view::npos) {
+            std::string alignText(item.substr(comma + 1));
+            item = item.substr(0, comma);
+            try {
+                alignment = std::stoi(alignText);
+            } catch (...) {
+                throw FormatError("Input string was not in a correct format.");
+            }
+        }
+        if (item.empty() || item.find_first_not_of("0123456789 ") != std::string_view::npos) {
+            throw FormatError("Input string was not in a correct format.");
+        }
+        std::size_t index = std::stoul(std::string(item));
+        if (index >= args.size()) {
+            throw FormatError("Index (zero based) must be greater than or equal to zero and less than the size of the "
+                              "argument list.");
+        }
+        std::string text = FormatOne(args[index], spec);
+        int pad = std::abs(alignment) - static_cast<int>(text.size());
+        if (pad > 0 && alignment > 0) result.append(static_cast<std::size_t>(pad), ' ');
+        result += text;
+        if (pad > 0 && alignment < 0) result.append(static_cast<std::size_t>(pad), ' ');
+        i = close;
+    }
+    out += result;
+}
+
+std::string FormatComposite(std::string_view format, const std::vector<FormatArg>& args) {
+    std::string out;
+    AppendComposite(out, format, args);
+    return out;
+}
+
+}  // namespace qmodules::value_logger
