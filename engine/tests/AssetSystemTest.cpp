@@ -27,7 +27,7 @@ const std::array<EmbeddedFile, 3> kFiles{{
 }};
 
 class AssetSystemTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EmbeddedFiles::Install(kFiles);
         SettingsRegistry::Instance().Register<SpeedSettings>("SpeedSettings");
@@ -39,7 +39,8 @@ protected:
 
 TEST_F(AssetSystemTest, Hello) {
     AssetSystem system;
-    system.RegisterTemplate("Box", [](Scene& s, SceneObject* parent) { return s.CreateObject("Box", parent); });
+    system.RegisterTemplate("Box",
+                            [](Scene& s, SceneObject* parent) { return s.CreateObject("Box", parent); });
     auto handle = system.LoadAsync("Box");
     EXPECT_FALSE(handle->IsDone());  // loads complete on a later frame
     loop.RunFrames(1);

@@ -14,7 +14,7 @@ namespace {
 std::vector<std::string> g_order;
 
 class PhaseProbe : public Component {
-protected:
+  protected:
     void OnStart() override { g_order.push_back("start"); }
     void OnFixedStep() override { g_order.push_back("fixed"); }
     void OnUpdate() override { g_order.push_back("update"); }
@@ -23,7 +23,7 @@ protected:
 };
 
 class Thrower : public Component {
-protected:
+  protected:
     void OnUpdate() override { throw std::runtime_error("boom"); }
 };
 
@@ -44,7 +44,8 @@ TEST(FrameLoop, RunsThePhasesInOrder) {
     obj->AddComponent<PhaseProbe>();
     loop.RunFrames(1);
     // Fixed steps reach only started components: the first frame starts the probe.
-    EXPECT_EQ(g_order, (std::vector<std::string>{"events", "physics", "start", "update", "late", "tweens", "render"}));
+    EXPECT_EQ(g_order,
+              (std::vector<std::string>{"events", "physics", "start", "update", "late", "tweens", "render"}));
     g_order.clear();
     auto routine = [&]() -> tasks::Task<void> {
         co_await tasks::NextFrame();
@@ -53,8 +54,8 @@ TEST(FrameLoop, RunsThePhasesInOrder) {
     auto t = routine();
     loop.GetScene().Destroy(obj);
     loop.RunFrames(1);
-    EXPECT_EQ(g_order, (std::vector<std::string>{"events", "fixed", "physics", "update", "task", "late", "tweens",
-                                                 "render", "destroy"}));
+    EXPECT_EQ(g_order, (std::vector<std::string>{"events", "fixed", "physics", "update", "task", "late",
+                                                 "tweens", "render", "destroy"}));
     loop.Loop().RemoveSystem(&system);
 }
 

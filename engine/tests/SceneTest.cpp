@@ -14,12 +14,12 @@ namespace {
 std::vector<std::string> g_log;
 
 class Recorder : public Component {
-public:
+  public:
     explicit Recorder(std::string name = "r") : _name(std::move(name)) {}
     int field = 0;
     int fieldAtCreate = -1;
 
-protected:
+  protected:
     void OnCreate() override {
         fieldAtCreate = field;
         g_log.push_back(_name + ":create");
@@ -30,12 +30,12 @@ protected:
     void OnHide() override { g_log.push_back(_name + ":hide"); }
     void OnDestroy() override { g_log.push_back(_name + ":destroy"); }
 
-private:
+  private:
     std::string _name;
 };
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_log.clear(); }
     engine::testkit::TestLoop loop;
     Scene& scene() { return loop.GetScene(); }

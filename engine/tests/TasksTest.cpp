@@ -82,7 +82,7 @@ TEST(Tasks, AwaiterResumesInlineWhenTheTaskCompletes) {
 
 // A component that records when its per-frame hooks run relative to task continuations.
 class OrderProbe : public Component {
-public:
+  public:
     std::vector<std::string>* order = nullptr;
     void OnUpdate() override { order->push_back("update"); }
     void OnLateUpdate() override { order->push_back("late"); }
@@ -217,7 +217,7 @@ TEST(Tasks, WhenAllWaitsForAllAndRethrowsTheFirstFailure) {
 
     auto pair = [&]() -> Task<int> {
         auto [a, b] = co_await WhenAll(AddAfterFrames(1, 2, 1), AddAfterFrames(3, 4, 2));
-        co_return a * b;
+        co_return a* b;
     };
     Task<int> p = pair();
     loop.RunFrames(2);

@@ -21,7 +21,9 @@ void AssetSystem::RegisterTemplate(const std::string& key, ObjectBuilder builder
     };
 }
 
-void AssetSystem::RegisterLoader(const std::string& key, Loader loader) { _loaders[key] = std::move(loader); }
+void AssetSystem::RegisterLoader(const std::string& key, Loader loader) {
+    _loaders[key] = std::move(loader);
+}
 
 bool AssetSystem::HasKey(const std::string& key) const {
     return _loaders.count(key) > 0 || EmbeddedFiles::Find("settings/" + key + ".json").has_value();

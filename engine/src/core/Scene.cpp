@@ -13,14 +13,18 @@ namespace {
 Scene* g_current = nullptr;
 }
 
-Scene::Scene() : _previous(g_current) { g_current = this; }
+Scene::Scene() : _previous(g_current) {
+    g_current = this;
+}
 
 Scene::~Scene() {
     Clear();
     if (g_current == this) g_current = _previous;
 }
 
-Scene* Scene::Current() { return g_current; }
+Scene* Scene::Current() {
+    return g_current;
+}
 
 template <class Fn>
 void Scene::Invoke(Component& component, const char* hook, Fn&& fn) {
@@ -146,17 +150,22 @@ void Scene::OnEnabledChanged(Component& c) {
     }
 }
 
-void Scene::AddRoot(std::shared_ptr<SceneObject> object) { _roots.push_back(std::move(object)); }
+void Scene::AddRoot(std::shared_ptr<SceneObject> object) {
+    _roots.push_back(std::move(object));
+}
 
 std::shared_ptr<SceneObject> Scene::TakeRoot(SceneObject* object) {
-    auto it = std::find_if(_roots.begin(), _roots.end(), [object](const auto& r) { return r.get() == object; });
+    auto it =
+        std::find_if(_roots.begin(), _roots.end(), [object](const auto& r) { return r.get() == object; });
     if (it == _roots.end()) return nullptr;
     auto taken = std::move(*it);
     _roots.erase(it);
     return taken;
 }
 
-void Scene::Destroy(Handle<SceneObject> object, float delaySeconds) { Destroy(object.Get(), delaySeconds); }
+void Scene::Destroy(Handle<SceneObject> object, float delaySeconds) {
+    Destroy(object.Get(), delaySeconds);
+}
 
 void Scene::Destroy(SceneObject* object, float delaySeconds) {
     if (!object || object->_destroyed) return;
@@ -291,10 +300,12 @@ void Scene::RunFixedStep() {
     ForEachLive([this](Component& c) { Invoke(c, "OnFixedStep", [&] { c.OnFixedStep(); }); });
 }
 void Scene::BroadcastApplicationPause(bool paused) {
-    ForEachLive([&](Component& c) { Invoke(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); }); });
+    ForEachLive(
+        [&](Component& c) { Invoke(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); }); });
 }
 void Scene::BroadcastApplicationFocus(bool focused) {
-    ForEachLive([&](Component& c) { Invoke(c, "OnApplicationFocus", [&] { c.OnApplicationFocus(focused); }); });
+    ForEachLive(
+        [&](Component& c) { Invoke(c, "OnApplicationFocus", [&] { c.OnApplicationFocus(focused); }); });
 }
 
 void Scene::DeliverCollisionEnter(SceneObject& receiver, const Collision& collision) {

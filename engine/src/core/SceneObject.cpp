@@ -7,8 +7,12 @@
 namespace engine {
 
 namespace detail {
-bool IsDestroyed(const SceneObject* object) { return object->IsDestroyed(); }
-bool IsDestroyed(const Component* component) { return component->IsDestroyed(); }
+bool IsDestroyed(const SceneObject* object) {
+    return object->IsDestroyed();
+}
+bool IsDestroyed(const Component* component) {
+    return component->IsDestroyed();
+}
 }  // namespace detail
 
 SceneObject::SceneObject(Scene& scene, std::string name)
@@ -16,7 +20,9 @@ SceneObject::SceneObject(Scene& scene, std::string name)
     _scene.OnObjectCreated();
 }
 
-SceneObject::~SceneObject() { _scene.OnObjectFreed(); }
+SceneObject::~SceneObject() {
+    _scene.OnObjectFreed();
+}
 
 bool SceneObject::ActiveInHierarchy() const {
     for (const SceneObject* o = this; o; o = o->_parent) {
@@ -43,7 +49,8 @@ void SceneObject::SetParent(SceneObject* parent) {
     std::shared_ptr<SceneObject> self;
     if (_parent) {
         auto& siblings = _parent->_children;
-        auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
+        auto it =
+            std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
         self = *it;
         siblings.erase(it);
     } else {
@@ -73,10 +80,18 @@ void SceneObject::AttachComponent(std::shared_ptr<Component> component) {
     _scene.OnComponentAdded(c);
 }
 
-Handle<SceneObject> Component::OwnerHandle() const { return Handle<SceneObject>(_owner->weak_from_this()); }
-Transform& Component::GetTransform() const { return _owner->GetTransform(); }
-Scene& Component::GetScene() const { return _owner->GetScene(); }
-bool Component::IsActiveAndEnabled() const { return _enabled && !_destroyed && _owner->ActiveInHierarchy(); }
+Handle<SceneObject> Component::OwnerHandle() const {
+    return Handle<SceneObject>(_owner->weak_from_this());
+}
+Transform& Component::GetTransform() const {
+    return _owner->GetTransform();
+}
+Scene& Component::GetScene() const {
+    return _owner->GetScene();
+}
+bool Component::IsActiveAndEnabled() const {
+    return _enabled && !_destroyed && _owner->ActiveInHierarchy();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled || _destroyed) return;

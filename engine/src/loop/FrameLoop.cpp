@@ -36,10 +36,16 @@ FrameLoop::~FrameLoop() {
     if (g_current == this) g_current = _previous;
 }
 
-FrameLoop* FrameLoop::Current() { return g_current; }
+FrameLoop* FrameLoop::Current() {
+    return g_current;
+}
 
-void FrameLoop::AddSystem(IFrameSystem* system) { _systems.push_back(system); }
-void FrameLoop::RemoveSystem(IFrameSystem* system) { std::erase(_systems, system); }
+void FrameLoop::AddSystem(IFrameSystem* system) {
+    _systems.push_back(system);
+}
+void FrameLoop::RemoveSystem(IFrameSystem* system) {
+    std::erase(_systems, system);
+}
 
 void FrameLoop::RunFrame() {
     TimeState& t = Time::State();

@@ -10,12 +10,17 @@ std::string& Stored() {
 }
 }  // namespace
 
-const std::string& DataFolder::Path() { return Stored(); }
-void DataFolder::SetPath(std::string path) { Stored() = std::move(path); }
+const std::string& DataFolder::Path() {
+    return Stored();
+}
+void DataFolder::SetPath(std::string path) {
+    Stored() = std::move(path);
+}
 
 std::string DataFolder::DefaultPath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/peghero";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/peghero";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/peghero";
     return "./peghero-data";
 }
 

@@ -15,8 +15,9 @@ namespace {
 }
 
 class Fd {
-public:
-    Fd(const std::string& path, int flags, mode_t mode = 0644) : _fd(::open(path.c_str(), flags | O_CLOEXEC, mode)) {
+  public:
+    Fd(const std::string& path, int flags, mode_t mode = 0644)
+        : _fd(::open(path.c_str(), flags | O_CLOEXEC, mode)) {
         if (_fd < 0) Fail("cannot open", path);
     }
     ~Fd() {
@@ -29,7 +30,7 @@ public:
         if (::close(fd) != 0) Fail("cannot close", path);
     }
 
-private:
+  private:
     int _fd;
 };
 
@@ -78,7 +79,9 @@ std::string PosixFileSystem::ReadAll(const std::string& path) {
     return out;
 }
 
-std::vector<std::string> PosixFileSystem::ReadAllLines(const std::string& path) { return SplitLines(ReadAll(path)); }
+std::vector<std::string> PosixFileSystem::ReadAllLines(const std::string& path) {
+    return SplitLines(ReadAll(path));
+}
 
 void PosixFileSystem::Delete(const std::string& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) Fail("cannot delete", path);

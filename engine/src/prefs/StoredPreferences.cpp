@@ -23,7 +23,9 @@ StoredPreferences& StoredPreferences::Instance() {
     return *slot;
 }
 
-void StoredPreferences::Install(std::shared_ptr<StoredPreferences> prefs) { Slot() = std::move(prefs); }
+void StoredPreferences::Install(std::shared_ptr<StoredPreferences> prefs) {
+    Slot() = std::move(prefs);
+}
 
 std::shared_ptr<StoredPreferences> StoredPreferences::InMemory() {
     return std::shared_ptr<StoredPreferences>(new StoredPreferences());
@@ -46,13 +48,20 @@ void StoredPreferences::Load() {
         }
     } catch (const std::exception& e) {
         _values.clear();
-        log::DebugLog::Error("Stored preferences '" + _filePath + "' are unreadable and start empty: " + e.what());
+        log::DebugLog::Error("Stored preferences '" + _filePath +
+                             "' are unreadable and start empty: " + e.what());
     }
 }
 
-bool StoredPreferences::HasKey(const std::string& key) const { return _values.count(key) > 0; }
-void StoredPreferences::DeleteKey(const std::string& key) { _values.erase(key); }
-void StoredPreferences::DeleteAll() { _values.clear(); }
+bool StoredPreferences::HasKey(const std::string& key) const {
+    return _values.count(key) > 0;
+}
+void StoredPreferences::DeleteKey(const std::string& key) {
+    _values.erase(key);
+}
+void StoredPreferences::DeleteAll() {
+    _values.clear();
+}
 
 int StoredPreferences::GetInt(const std::string& key, int defaultValue) const {
     auto it = _values.find(key);
@@ -75,9 +84,15 @@ std::string StoredPreferences::GetString(const std::string& key, const std::stri
     return defaultValue;
 }
 
-void StoredPreferences::SetInt(const std::string& key, int value) { _values[key] = value; }
-void StoredPreferences::SetFloat(const std::string& key, float value) { _values[key] = value; }
-void StoredPreferences::SetString(const std::string& key, const std::string& value) { _values[key] = value; }
+void StoredPreferences::SetInt(const std::string& key, int value) {
+    _values[key] = value;
+}
+void StoredPreferences::SetFloat(const std::string& key, float value) {
+    _values[key] = value;
+}
+void StoredPreferences::SetString(const std::string& key, const std::string& value) {
+    _values[key] = value;
+}
 
 void StoredPreferences::Save() {
     if (_filePath.empty() || !_fs) return;

@@ -10,14 +10,18 @@ namespace {
 Scheduler* g_current = nullptr;
 }
 
-Scheduler::Scheduler() : _mainThread(std::this_thread::get_id()), _previous(g_current) { g_current = this; }
+Scheduler::Scheduler() : _mainThread(std::this_thread::get_id()), _previous(g_current) {
+    g_current = this;
+}
 
 Scheduler::~Scheduler() {
     Shutdown();
     if (g_current == this) g_current = _previous;
 }
 
-Scheduler* Scheduler::Current() { return g_current; }
+Scheduler* Scheduler::Current() {
+    return g_current;
+}
 
 void Scheduler::Suspend(detail::Waiter& waiter, const CancellationToken& token) {
     waiter.scheduler = this;
@@ -50,7 +54,8 @@ bool Scheduler::IsDue(const detail::Waiter& w) const {
         case detail::Waiter::Kind::NextFrame:
             return _frame > w.frame;
         case detail::Waiter::Kind::Delay:
-            return (w.delayType == DelayType::Scaled ? _gameTime : _realTime) >= w.dueTime && _frame > w.frame;
+            return (w.delayType == DelayType::Scaled ? _gameTime : _realTime) >= w.dueTime &&
+                   _frame > w.frame;
         case detail::Waiter::Kind::Until:
             return w.predicate();
     }

@@ -7,11 +7,17 @@ namespace {
 std::uint16_t g_currentId = 0;
 }
 
-std::uint16_t ContextData::GetNextId() { return g_currentId++; }
-std::uint16_t ContextData::PeekNextId() { return g_currentId; }
+std::uint16_t ContextData::GetNextId() {
+    return g_currentId++;
+}
+std::uint16_t ContextData::PeekNextId() {
+    return g_currentId;
+}
 
 ServiceLocatorContext::ServiceLocatorContext()
-    : _logger("ServiceLocatorContext", true), _denseArray(InitialDenseSize), _directArray(InitialDirectSize, 0) {}
+    : _logger("ServiceLocatorContext", true),
+      _denseArray(InitialDenseSize),
+      _directArray(InitialDirectSize, 0) {}
 
 int ServiceLocatorContext::GetHighestPowerOfTwo(int v) {
     unsigned x = static_cast<unsigned>(v - 1);

@@ -24,7 +24,7 @@ struct CycleA {};
 struct CycleB {};
 
 class WarningCapture {
-public:
+  public:
     WarningCapture() {
         LoggerManager::SetEntryObserver([this](LogLevel level, const LogEntry& e) {
             if (level == LogLevel::WARN) warnings.push_back(e.Log);
@@ -44,7 +44,8 @@ void BurnIdsUpTo(std::uint16_t id) {
 TEST(ServiceLocatorContext, Hello) {
     ServiceLocatorContext context;
     context.Set(std::make_shared<Storage>());
-    context.SetFactory<Tracker>([](AbstractContext& c) { return std::make_shared<Tracker>(Tracker{c.Get<Storage>()}); });
+    context.SetFactory<Tracker>(
+        [](AbstractContext& c) { return std::make_shared<Tracker>(Tracker{c.Get<Storage>()}); });
     context.CompleteComposition();
     auto tracker = context.Get<Tracker>();
     ASSERT_TRUE(tracker);
@@ -73,7 +74,8 @@ TEST(ServiceLocatorContext, LookUpBeforeAndAfterComposition) {
 
 TEST(ServiceLocatorContext, FactoryGetsADependencyRegisteredLater) {
     ServiceLocatorContext context;
-    context.SetFactory<Tracker>([](AbstractContext& c) { return std::make_shared<Tracker>(Tracker{c.Get<Storage>()}); });
+    context.SetFactory<Tracker>(
+        [](AbstractContext& c) { return std::make_shared<Tracker>(Tracker{c.Get<Storage>()}); });
     int storageBuilds = 0;
     context.SetFactory<Storage>([&](AbstractContext&) {
         ++storageBuilds;
@@ -86,7 +88,8 @@ TEST(ServiceLocatorContext, FactoryGetsADependencyRegisteredLater) {
 
 TEST(ServiceLocatorContext, FactoryExceptionPropagatesAndLeavesItUncomposed) {
     ServiceLocatorContext context;
-    context.SetFactory<Svc<4>>([](AbstractContext&) -> std::shared_ptr<Svc<4>> { throw std::runtime_error("bad"); });
+    context.SetFactory<Svc<4>>(
+        [](AbstractContext&) -> std::shared_ptr<Svc<4>> { throw std::runtime_error("bad"); });
     int later = 0;
     context.SetFactory<Svc<5>>([&](AbstractContext&) {
         ++later;

@@ -67,7 +67,8 @@ std::string CustomNumber(double v, std::string_view pattern) {
 std::string FormatFloatDefault(const FormatArg& a) {
     if (std::isnan(a.d)) return "NaN";
     if (std::isinf(a.d)) return a.d > 0 ? "Infinity" : "-Infinity";
-    std::string s = a.kind == FormatArg::Kind::Float ? fmt::format("{}", static_cast<float>(a.d)) : fmt::format("{}", a.d);
+    std::string s = a.kind == FormatArg::Kind::Float ? fmt::format("{}", static_cast<float>(a.d))
+                                                     : fmt::format("{}", a.d);
     // Exponents print as E+XX like the original runtime.
     auto e = s.find('e');
     if (e != std::string::npos) {
@@ -91,9 +92,12 @@ bool IsNumeric(const FormatArg& a) {
 
 double AsDouble(const FormatArg& a) {
     switch (a.kind) {
-        case FormatArg::Kind::Signed: return static_cast<double>(a.i);
-        case FormatArg::Kind::Unsigned: return static_cast<double>(a.u);
-        default: return a.d;
+        case FormatArg::Kind::Signed:
+            return static_cast<double>(a.i);
+        case FormatArg::Kind::Unsigned:
+            return static_cast<double>(a.u);
+        default:
+            return a.d;
     }
 }
 
@@ -162,7 +166,8 @@ std::string FormatOne(const FormatArg& a, std::string_view spec) {
         case 'g':
         case 'R':
         case 'r':
-            if (integral) return a.kind == FormatArg::Kind::Signed ? std::to_string(a.i) : std::to_string(a.u);
+            if (integral)
+                return a.kind == FormatArg::Kind::Signed ? std::to_string(a.i) : std::to_string(a.u);
             return FormatFloatDefault(a);
         default:
             throw FormatError("Format specifier was invalid.");
@@ -186,18 +191,32 @@ std::string FormatDateTime(std::chrono::system_clock::time_point time, std::stri
         while (i + run < format.size() && format[i + run] == c) ++run;
         auto two = [](int v) { return fmt::format("{:02}", v); };
         switch (c) {
-            case 'y': out += run >= 4 ? fmt::format("{:04}", tm.tm_year + 1900) : two((tm.tm_year + 1900) % 100); break;
-            case 'M': out += run >= 2 ? two(tm.tm_mon + 1) : std::to_string(tm.tm_mon + 1); break;
-            case 'd': out += run >= 2 ? two(tm.tm_mday) : std::to_string(tm.tm_mday); break;
-            case 'H': out += run >= 2 ? two(tm.tm_hour) : std::to_string(tm.tm_hour); break;
-            case 'm': out += run >= 2 ? two(tm.tm_min) : std::to_string(tm.tm_min); break;
-            case 's': out += run >= 2 ? two(tm.tm_sec) : std::to_string(tm.tm_sec); break;
+            case 'y':
+                out += run >= 4 ? fmt::format("{:04}", tm.tm_year + 1900) : two((tm.tm_year + 1900) % 100);
+                break;
+            case 'M':
+                out += run >= 2 ? two(tm.tm_mon + 1) : std::to_string(tm.tm_mon + 1);
+                break;
+            case 'd':
+                out += run >= 2 ? two(tm.tm_mday) : std::to_string(tm.tm_mday);
+                break;
+            case 'H':
+                out += run >= 2 ? two(tm.tm_hour) : std::to_string(tm.tm_hour);
+                break;
+            case 'm':
+                out += run >= 2 ? two(tm.tm_min) : std::to_string(tm.tm_min);
+                break;
+            case 's':
+                out += run >= 2 ? two(tm.tm_sec) : std::to_string(tm.tm_sec);
+                break;
             case 'f': {
                 std::string ms = fmt::format("{:03}", millis);
                 out += ms.substr(0, std::min<std::size_t>(run, 3));
                 break;
             }
-            default: out.append(run, c); break;
+            default:
+                out.append(run, c);
+                break;
         }
         i += run;
     }
@@ -249,8 +268,9 @@ void AppendComposite(std::string& out, std::string_view format, const std::vecto
         }
         std::size_t index = std::stoul(std::string(item));
         if (index >= args.size()) {
-            throw FormatError("Index (zero based) must be greater than or equal to zero and less than the size of the "
-                              "argument list.");
+            throw FormatError(
+                "Index (zero based) must be greater than or equal to zero and less than the size of the "
+                "argument list.");
         }
         std::string text = FormatOne(args[index], spec);
         int pad = std::abs(alignment) - static_cast<int>(text.size());

@@ -36,12 +36,18 @@ void EnsureInitialised() {
 
 std::string_view EnumName(LogLevel level) {
     switch (level) {
-        case LogLevel::TRACE: return "TRACE";
-        case LogLevel::DEBUG: return "DEBUG";
-        case LogLevel::INFO: return "INFO";
-        case LogLevel::WARN: return "WARN";
-        case LogLevel::ERROR: return "ERROR";
-        case LogLevel::FATAL: return "FATAL";
+        case LogLevel::TRACE:
+            return "TRACE";
+        case LogLevel::DEBUG:
+            return "DEBUG";
+        case LogLevel::INFO:
+            return "INFO";
+        case LogLevel::WARN:
+            return "WARN";
+        case LogLevel::ERROR:
+            return "ERROR";
+        case LogLevel::FATAL:
+            return "FATAL";
     }
     return "";
 }
@@ -167,8 +173,8 @@ void LoggerManager::LogFormatted(LogLevel level, std::string_view format, std::s
     Emit(level, timestamp, builder, context);
 }
 
-void LoggerManager::Emit(LogLevel level, std::chrono::system_clock::time_point timestamp, std::string& builder,
-                         std::string_view context) {
+void LoggerManager::Emit(LogLevel level, std::chrono::system_clock::time_point timestamp,
+                         std::string& builder, std::string_view context) {
     LogEntry entry{level, timestamp, builder, std::string(context)};
     ProcessLogEntry(level, entry);
 }

@@ -17,14 +17,16 @@ struct FlowTracker {};
 }  // namespace two
 
 enum class Fruit { Apple = 642543, Pear = 2 };
-std::string_view EnumName(Fruit f) { return f == Fruit::Apple ? "Apple" : "Pear"; }
+std::string_view EnumName(Fruit f) {
+    return f == Fruit::Apple ? "Apple" : "Pear";
+}
 
 // 14 March 2025, 09:26:53.750 UTC.
-const system_clock::time_point kMoment = sys_days{year{2025} / 3 / 14} + hours{9} + minutes{26} + seconds{53} +
-                                         milliseconds{750};
+const system_clock::time_point kMoment =
+    sys_days{year{2025} / 3 / 14} + hours{9} + minutes{26} + seconds{53} + milliseconds{750};
 
 class LoggerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         LoggerManager::SetClock([] { return kMoment; });
         previousSettings = LoggerManager::Settings();

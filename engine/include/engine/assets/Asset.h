@@ -9,19 +9,19 @@
 namespace engine::assets {
 
 class Asset {
-public:
+  public:
     virtual ~Asset() = default;
     const std::string& Key() const { return _key; }
     void SetKey(std::string key) { _key = std::move(key); }
 
-private:
+  private:
     std::string _key;
 };
 
 // An object template: a registered builder that creates an object tree and sets its components'
 // fields. Instantiating runs the builder and then the creation and show hooks of the new tree.
 class ObjectTemplate final : public Asset {
-public:
+  public:
     explicit ObjectTemplate(ObjectBuilder builder) : _builder(std::move(builder)) {}
     Handle<SceneObject> Instantiate(Scene& scene, SceneObject* parent = nullptr) const {
         return scene.Instantiate(_builder, parent);
@@ -30,7 +30,7 @@ public:
         return Instantiate(parent ? parent->GetScene() : *Scene::Current(), parent);
     }
 
-private:
+  private:
     ObjectBuilder _builder;
 };
 

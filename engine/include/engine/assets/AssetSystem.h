@@ -15,7 +15,7 @@
 namespace engine::assets {
 
 class LoadHandle {
-public:
+  public:
     explicit LoadHandle(std::string key) : _key(std::move(key)) {}
     const std::string& Key() const { return _key; }
     bool IsDone() const { return _done; }
@@ -26,7 +26,7 @@ public:
     // Completes with the asset, or fails with the load's error.
     tasks::Task<std::shared_ptr<Asset>> Await() const { return _completion.GetTask(); }
 
-private:
+  private:
     friend class AssetSystem;
     std::string _key;
     bool _done = false;
@@ -37,7 +37,7 @@ private:
 };
 
 class AssetSystem {
-public:
+  public:
     using Loader = std::function<std::shared_ptr<Asset>()>;
 
     static AssetSystem& Instance();
@@ -57,7 +57,7 @@ public:
     // Forgets every registration (tests).
     void Reset();
 
-private:
+  private:
     tasks::Task<void> Complete(std::shared_ptr<LoadHandle> handle);
 
     std::map<std::string, Loader> _loaders;

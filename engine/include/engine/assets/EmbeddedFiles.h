@@ -15,7 +15,7 @@ struct EmbeddedFile {
 };
 
 class EmbeddedFiles {
-public:
+  public:
     // Adds a table of files; a later table's file shadows an earlier one of the same path.
     static void Install(std::span<const EmbeddedFile> files);
     static void Uninstall(std::span<const EmbeddedFile> files);
@@ -26,7 +26,7 @@ public:
 // Built-in text resources: "Configs/VariantConfig" is resources/Configs/VariantConfig with the
 // extension .json, .txt or none.
 class TextResources {
-public:
+  public:
     static std::optional<std::string> Load(std::string_view path);
 };
 

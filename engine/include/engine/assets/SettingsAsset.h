@@ -10,17 +10,18 @@
 #include <vector>
 
 #include "engine/assets/Asset.h"
+#include "engine/core/TypeName.h"
 
 namespace engine::assets {
 
 class SettingsAsset : public Asset {
-public:
+  public:
     // Reads the serialized fields; members that are absent keep their defaults.
     virtual void Deserialize(const nlohmann::json& /*fields*/) {}
 };
 
 class SettingsRegistry {
-public:
+  public:
     using Factory = std::function<std::shared_ptr<SettingsAsset>()>;
 
     static SettingsRegistry& Instance();
@@ -38,7 +39,7 @@ public:
     // Loads "settings/<key>.json" from the embedded files (see EmbeddedFiles).
     std::shared_ptr<SettingsAsset> Load(const std::string& key) const;
 
-private:
+  private:
     std::map<std::string, Factory> _factories;
 };
 
@@ -51,12 +52,12 @@ void ReadField(const nlohmann::json& json, const char* name, T& out) {
 
 }  // namespace engine::assets
 
-// Registers a settings class under its own name from a static initialiser. Use it only in sources
-// of a peghero_registration() object library, whose objects are always linked.
+// Registers a settings class under its short name (no namespace) from a static initialiser. Use it only in
+// sources of a peghero_registration() object library, whose objects are always linked.
 #define ENGINE_SETTINGS_CONCAT_INNER(a, b) a##b
 #define ENGINE_SETTINGS_CONCAT(a, b) ENGINE_SETTINGS_CONCAT_INNER(a, b)
-#define ENGINE_REGISTER_SETTINGS_CLASS(Class)                                                  \
-    static const bool ENGINE_SETTINGS_CONCAT(kRegistered_, __LINE__) = [] {                   \
-        ::engine::assets::SettingsRegistry::Instance().Register<Class>(#Class);               \
-        return true;                                                                          \
+#define ENGINE_REGISTER_SETTINGS_CLASS(Class)                                                             \
+    static const bool ENGINE_SETTINGS_CONCAT(kRegistered_, __LINE__) = [] {                               \
+        ::engine::assets::SettingsRegistry::Instance().Register<Class>(::engine::ShortTypeName<Class>()); \
+        return true;                                                                                      \
     }()

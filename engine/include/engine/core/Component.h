@@ -32,7 +32,7 @@ struct Collision {
 };
 
 class Component : public std::enable_shared_from_this<Component> {
-public:
+  public:
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -59,7 +59,7 @@ public:
         return Handle<T>(std::weak_ptr<T>(std::static_pointer_cast<T>(shared_from_this())));
     }
 
-protected:
+  protected:
     Component() = default;
 
     virtual void OnCreate() {}
@@ -76,7 +76,7 @@ protected:
     virtual void OnTriggerEnter(const Collision& /*contact*/) {}
     virtual void OnTriggerExit(const Collision& /*contact*/) {}
 
-private:
+  private:
     friend class Scene;
     friend class SceneObject;
 

@@ -14,8 +14,7 @@ concept NamedEnum = std::is_enum_v<E> && requires(E e) {
 };
 
 template <class E>
-    requires std::is_enum_v<E>
-std::string EnumToString(E value) {
+requires std::is_enum_v<E> std::string EnumToString(E value) {
     if constexpr (NamedEnum<E>) {
         return std::string(EnumName(value));
     } else {

@@ -17,14 +17,14 @@ bool IsDestroyed(const Component* component);
 
 template <class T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}  // NOLINT
     explicit Handle(std::weak_ptr<T> target) : _target(std::move(target)) {}
     Handle(const std::shared_ptr<T>& target) : _target(target) {}  // NOLINT
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Handle(const Handle<U>& other) : _target(other.Weak()) {}  // NOLINT
+    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other)
+        : _target(other.Weak()) {}  // NOLINT
 
     // The target, or null when there is none or it was destroyed.
     T* Get() const {
@@ -51,7 +51,7 @@ public:
     }
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
 
-private:
+  private:
     std::weak_ptr<T> _target;
 };
 

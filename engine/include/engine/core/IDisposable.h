@@ -4,7 +4,7 @@ namespace engine {
 
 // The one-operation disposable interface that owners push on their disposal stacks.
 class IDisposable {
-public:
+  public:
     virtual ~IDisposable() = default;
     virtual void Dispose() = 0;
 };

@@ -20,7 +20,7 @@ namespace engine {
 using ObjectBuilder = std::function<Handle<SceneObject>(Scene& scene, SceneObject* parent)>;
 
 class Scene {
-public:
+  public:
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
@@ -70,7 +70,7 @@ public:
     void AddRoot(std::shared_ptr<SceneObject> object);
     std::shared_ptr<SceneObject> TakeRoot(SceneObject* object);
 
-private:
+  private:
     template <class Fn>
     void Invoke(Component& component, const char* hook, Fn&& fn);
     void Create(Component& c);
@@ -87,7 +87,7 @@ private:
     std::vector<std::shared_ptr<SceneObject>> _roots;
     std::vector<Component*> _components;  // every live component in creation order
     std::vector<Component*> _startQueue;
-    std::vector<Component*> _batch;       // components made while a template is being built
+    std::vector<Component*> _batch;  // components made while a template is being built
     int _batchDepth = 0;
     std::vector<std::weak_ptr<SceneObject>> _destroyQueue;
     struct DelayedDestroy {

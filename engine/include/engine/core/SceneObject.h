@@ -15,7 +15,7 @@ namespace engine {
 class Scene;
 
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
-public:
+  public:
     SceneObject(Scene& scene, std::string name);
     ~SceneObject();
     SceneObject(const SceneObject&) = delete;
@@ -93,7 +93,7 @@ public:
 
     const std::vector<std::shared_ptr<Component>>& Components() const { return _components; }
 
-private:
+  private:
     friend class Scene;
     friend class Component;
 

@@ -10,7 +10,7 @@ struct TimeState {
     float unscaledDeltaTime = 0;
     float fixedDeltaTime = 0.02f;
     float timeScale = 1;
-    double time = 0;                 // game time: the sum of scaled deltas
+    double time = 0;                  // game time: the sum of scaled deltas
     double realtimeSinceStartup = 0;  // the sum of unscaled deltas
     std::int64_t frameCount = 0;
     bool inFixedStep = false;
@@ -18,7 +18,7 @@ struct TimeState {
 };
 
 class Time {
-public:
+  public:
     static float DeltaTime() { return State().inFixedStep ? State().fixedDeltaTime : State().deltaTime; }
     static float UnscaledDeltaTime() { return State().unscaledDeltaTime; }
     static float FixedDeltaTime() { return State().fixedDeltaTime; }

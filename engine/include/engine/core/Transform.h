@@ -8,7 +8,7 @@ namespace engine {
 class SceneObject;
 
 class Transform {
-public:
+  public:
     explicit Transform(SceneObject& owner) : _owner(owner) {}
 
     Vec3 LocalPosition() const { return _localPosition; }
@@ -32,7 +32,7 @@ public:
 
     SceneObject& Owner() const { return _owner; }
 
-private:
+  private:
     const Transform* ParentTransform() const;
 
     SceneObject& _owner;

@@ -13,7 +13,7 @@
 namespace engine::events {
 
 class Subscription final : public IDisposable {
-public:
+  public:
     Subscription() = default;
     explicit Subscription(std::function<void()> remove) : _remove(std::move(remove)) {}
     Subscription(Subscription&& o) noexcept : _remove(std::exchange(o._remove, nullptr)) {}
@@ -32,13 +32,13 @@ public:
     void Release() { _remove = nullptr; }
     bool IsActive() const { return static_cast<bool>(_remove); }
 
-private:
+  private:
     std::function<void()> _remove;
 };
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     Event() : _state(std::make_shared<State>()) {}
@@ -66,7 +66,7 @@ public:
     bool Empty() const { return _state->handlers.empty(); }
     void Clear() { _state->handlers.clear(); }
 
-private:
+  private:
     struct Entry {
         std::uint64_t id;
         std::shared_ptr<Handler> handler;

@@ -20,7 +20,7 @@ struct DebugLogEntry {
 };
 
 class DebugLog {
-public:
+  public:
     using Sink = std::function<void(const DebugLogEntry&)>;
 
     static void Log(std::string_view message) { Write(LogType::Log, message); }
@@ -40,7 +40,7 @@ public:
 
 // Captures every entry while alive; restores the previous sink when destroyed.
 class ScopedLogCapture {
-public:
+  public:
     ScopedLogCapture();
     ~ScopedLogCapture();
     ScopedLogCapture(const ScopedLogCapture&) = delete;
@@ -50,7 +50,7 @@ public:
     bool Contains(LogType type, std::string_view fragment) const;
     void Clear();
 
-private:
+  private:
     DebugLog::Sink _previous;
     struct State;
     State* _state;

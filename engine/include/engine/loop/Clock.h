@@ -7,29 +7,29 @@
 namespace engine::loop {
 
 class IClock {
-public:
+  public:
     virtual ~IClock() = default;
     // Blocks as needed to keep the target frame rate (<= 0: no pacing), then returns the delta.
     virtual float NextFrameDelta(int targetFrameRate) = 0;
 };
 
 class FixedStepClock final : public IClock {
-public:
+  public:
     explicit FixedStepClock(float step = 1.0f / 60.0f) : _step(step) {}
     float NextFrameDelta(int) override { return _step; }
 
-private:
+  private:
     float _step;
 };
 
 class RealClock final : public IClock {
-public:
+  public:
     // Deltas are capped so that a stall (a debugger, a dragged window) does not leap the game.
     static constexpr float kMaxDelta = 1.0f / 3.0f;
     RealClock();
     float NextFrameDelta(int targetFrameRate) override;
 
-private:
+  private:
     std::chrono::steady_clock::time_point _last;
     bool _first = true;
 };

@@ -22,7 +22,7 @@
 namespace engine::loop {
 
 class IFrameSystem {
-public:
+  public:
     virtual ~IFrameSystem() = default;
     virtual void OnPlatformEvents() {}
     virtual void OnFixedStep(float /*step*/) {}
@@ -32,7 +32,7 @@ public:
 };
 
 class FrameLoop {
-public:
+  public:
     explicit FrameLoop(std::unique_ptr<IClock> clock);
     ~FrameLoop();
     FrameLoop(const FrameLoop&) = delete;
@@ -57,7 +57,7 @@ public:
     // the destructor calls it.
     void Shutdown();
 
-private:
+  private:
     std::unique_ptr<IClock> _clock;
     std::unique_ptr<tasks::Scheduler> _scheduler;
     std::unique_ptr<Scene> _scene;

@@ -5,7 +5,7 @@
 namespace engine::platform {
 
 class DataFolder {
-public:
+  public:
     static const std::string& Path();
     static void SetPath(std::string path);
     // $XDG_DATA_HOME/peghero, or ~/.local/share/peghero.

@@ -13,14 +13,14 @@
 namespace engine::platform {
 
 class FileSystemError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 using FileTime = std::chrono::system_clock::time_point;
 
 class IFileSystem {
-public:
+  public:
     virtual ~IFileSystem() = default;
 
     virtual bool Exists(const std::string& path) = 0;
@@ -48,7 +48,7 @@ public:
 };
 
 class PosixFileSystem final : public IFileSystem {
-public:
+  public:
     bool Exists(const std::string& path) override;
     void WriteAll(const std::string& path, std::string_view data) override;
     void Append(const std::string& path, std::string_view data) override;
@@ -70,6 +70,7 @@ std::vector<std::string> SplitLines(std::string_view text);
 // The folder part of a path ("." when it has none).
 std::string DirectoryOf(const std::string& path);
 // Writes `data` to `path` atomically: a temp file beside it, fsync, rename over, fsync of the folder.
-void WriteFileAtomically(IFileSystem& fs, const std::string& path, std::string_view data, unsigned mode = 0644);
+void WriteFileAtomically(IFileSystem& fs, const std::string& path, std::string_view data,
+                         unsigned mode = 0644);
 
 }  // namespace engine::platform

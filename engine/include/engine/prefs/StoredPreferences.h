@@ -16,7 +16,7 @@
 namespace engine::prefs {
 
 class StoredPreferences {
-public:
+  public:
     StoredPreferences(platform::IFileSystem& fs, std::string filePath);
 
     static StoredPreferences& Instance();
@@ -40,7 +40,7 @@ public:
     void Save();
     const std::string& FilePath() const { return _filePath; }
 
-private:
+  private:
     using Value = std::variant<int, float, std::string>;
     StoredPreferences() = default;
     void Load();

@@ -51,7 +51,8 @@ inline detail::WaitAwaiter NextFrame(CancellationToken token = {}) {
 
 // Resumes in the first frame after `seconds` of game time (Scaled: held while the time scale is 0)
 // or of real time have passed; never in the frame that started it.
-inline detail::WaitAwaiter Delay(double seconds, DelayType type = DelayType::Scaled, CancellationToken token = {}) {
+inline detail::WaitAwaiter Delay(double seconds, DelayType type = DelayType::Scaled,
+                                 CancellationToken token = {}) {
     Scheduler& s = detail::RequireScheduler();
     detail::WaitAwaiter a;
     a.waiter.kind = detail::Waiter::Kind::Delay;

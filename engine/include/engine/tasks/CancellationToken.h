@@ -13,7 +13,7 @@ namespace engine::tasks {
 
 // Thrown by awaits whose token was cancelled, and by ThrowIfCancellationRequested.
 class OperationCanceledException : public std::runtime_error {
-public:
+  public:
     OperationCanceledException() : std::runtime_error("The operation was canceled.") {}
 };
 
@@ -27,7 +27,7 @@ struct CancellationState {
 }  // namespace detail
 
 class CancellationRegistration {
-public:
+  public:
     CancellationRegistration() = default;
     CancellationRegistration(std::shared_ptr<detail::CancellationState> state, std::uint64_t id)
         : _state(std::move(state)), _id(id) {}
@@ -39,13 +39,13 @@ public:
 
     void Dispose();
 
-private:
+  private:
     std::shared_ptr<detail::CancellationState> _state;
     std::uint64_t _id = 0;
 };
 
 class CancellationToken {
-public:
+  public:
     CancellationToken() = default;
     explicit CancellationToken(std::shared_ptr<detail::CancellationState> state) : _state(std::move(state)) {}
 
@@ -60,15 +60,16 @@ public:
 
     bool operator==(const CancellationToken& other) const { return _state == other._state; }
 
-private:
+  private:
     std::shared_ptr<detail::CancellationState> _state;
 };
 
 class CancellationTokenSource {
-public:
+  public:
     CancellationTokenSource() : _state(std::make_shared<detail::CancellationState>()) {}
     // A source that is cancelled when any of `tokens` is (and when cancelled itself).
-    static std::shared_ptr<CancellationTokenSource> CreateLinked(const std::vector<CancellationToken>& tokens);
+    static std::shared_ptr<CancellationTokenSource> CreateLinked(
+        const std::vector<CancellationToken>& tokens);
 
     CancellationToken Token() const { return CancellationToken(_state); }
     bool IsCancellationRequested() const;
@@ -76,7 +77,7 @@ public:
     // Drops pending registrations without running them and unlinks from parent tokens.
     void Dispose();
 
-private:
+  private:
     std::shared_ptr<detail::CancellationState> _state;
     std::vector<CancellationRegistration> _links;
 };

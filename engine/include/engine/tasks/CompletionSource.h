@@ -85,22 +85,19 @@ class CompletionSource {
         }
     }
 
-public:
+  public:
     CompletionSource() : _state(std::make_shared<State>()) {}
 
     // A new task over this source; any number may be taken.
     Task<T> GetTask() const { return Await(_state); }
 
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    bool TrySetResult(U value) {
+    requires(!std::is_void_v<U>) bool TrySetResult(U value) {
         return _state->Complete(Stored(std::move(value)), nullptr);
     }
     template <class U = T>
-        requires std::is_void_v<U>
-    bool TrySetResult() {
-        return _state->Complete(Stored{}, nullptr);
-    }
+    requires std::is_void_v<U>
+    bool TrySetResult() { return _state->Complete(Stored{}, nullptr); }
     bool TrySetException(std::exception_ptr e) { return _state->Complete(std::nullopt, std::move(e)); }
     bool TrySetCanceled() { return TrySetException(std::make_exception_ptr(OperationCanceledException())); }
     bool IsCompleted() const {
@@ -108,7 +105,7 @@ public:
         return _state->done;
     }
 
-private:
+  private:
     std::shared_ptr<State> _state;
 };
 

@@ -29,8 +29,8 @@ struct Waiter {
     enum class Kind { NextFrame, Delay, Until };
     Kind kind = Kind::NextFrame;
     DelayType delayType = DelayType::Scaled;
-    std::int64_t frame = 0;   // NextFrame: resumes in a frame after this one
-    double dueTime = 0;       // Delay: game or real time at which it is due
+    std::int64_t frame = 0;           // NextFrame: resumes in a frame after this one
+    double dueTime = 0;               // Delay: game or real time at which it is due
     std::function<bool()> predicate;  // Until
     std::coroutine_handle<> handle;
     bool cancelled = false;
@@ -47,7 +47,7 @@ struct ExternalWait {
 }  // namespace detail
 
 class Scheduler {
-public:
+  public:
     Scheduler();
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
@@ -73,7 +73,7 @@ public:
     void Suspend(detail::Waiter& waiter, const CancellationToken& token);
     void TrackExternal(std::weak_ptr<detail::ExternalWait> wait);
 
-private:
+  private:
     void Remove(detail::Waiter& waiter);
     bool IsDue(const detail::Waiter& waiter) const;
     void DrainPosted();

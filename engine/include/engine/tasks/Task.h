@@ -93,7 +93,7 @@ struct Promise<void> : PromiseBase {
 
 template <class T = void>
 class [[nodiscard]] Task {
-public:
+  public:
     using promise_type = detail::Promise<T>;
     using Handle = std::coroutine_handle<promise_type>;
     using ValueType = T;
@@ -136,7 +136,7 @@ public:
     Awaiter operator co_await() & noexcept { return Awaiter{_h}; }
     Awaiter operator co_await() && noexcept { return Awaiter{_h}; }
 
-private:
+  private:
     void Reset() noexcept {
         if (!_h) return;
         if (_h.promise().Release()) _h.destroy();
@@ -156,7 +156,9 @@ inline Task<void> Promise<void>::get_return_object() noexcept {
 }  // namespace detail
 
 // A task that has already completed.
-inline Task<void> CompletedTask() { co_return; }
+inline Task<void> CompletedTask() {
+    co_return;
+}
 template <class T>
 Task<T> FromResult(T value) {
     co_return value;

@@ -8,7 +8,7 @@
 namespace engine::testkit {
 
 class TestLoop {
-public:
+  public:
     explicit TestLoop(float step = 1.0f / 60.0f)
         : _loop(std::make_unique<loop::FrameLoop>(std::make_unique<loop::FixedStepClock>(step))) {}
 
@@ -28,7 +28,7 @@ public:
         return done();
     }
 
-private:
+  private:
     std::unique_ptr<loop::FrameLoop> _loop;
 };
 

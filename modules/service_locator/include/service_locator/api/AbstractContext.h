@@ -8,7 +8,7 @@
 namespace qmodules::service_locator {
 
 class ContextData {
-public:
+  public:
     // Returns the current id and advances the counter.
     static std::uint16_t GetNextId();
     static std::uint16_t PeekNextId();
@@ -23,7 +23,7 @@ struct ContextEntity {
 };
 
 class AbstractContext {
-public:
+  public:
     virtual ~AbstractContext() = default;
 
     template <class T>
@@ -31,7 +31,7 @@ public:
         return std::static_pointer_cast<T>(GetById(ContextEntity<T>::Id()));
     }
 
-protected:
+  protected:
     virtual std::shared_ptr<void> GetById(std::uint16_t id) = 0;
 };
 

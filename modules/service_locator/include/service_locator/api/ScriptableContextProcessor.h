@@ -12,19 +12,19 @@
 namespace qmodules::service_locator {
 
 class ScriptableContextProcessor : public engine::assets::SettingsAsset {
-public:
+  public:
     void PrefillContext(ServiceLocatorContext& context) {
         ComposeImmediateSystems(context);
         ComposeDeferredSystems(context);
     }
 
-protected:
+  protected:
     virtual void ComposeImmediateSystems(ServiceLocatorContext& /*context*/) {}
     virtual void ComposeDeferredSystems(ServiceLocatorContext& /*context*/) {}
 };
 
 class ContextArbiter {
-public:
+  public:
     static void PrefillContext(ServiceLocatorContext& serviceLocatorContext,
                                const std::vector<std::shared_ptr<ScriptableContextProcessor>>& processors) {
         for (const auto& p : processors) p->PrefillContext(serviceLocatorContext);

@@ -20,7 +20,8 @@
 namespace qmodules::service_locator {
 
 struct ServiceInstance {
-    ServiceInstance(std::uint16_t index, std::shared_ptr<void> instance) : Instance(std::move(instance)), Index(index) {}
+    ServiceInstance(std::uint16_t index, std::shared_ptr<void> instance)
+        : Instance(std::move(instance)), Index(index) {}
     std::shared_ptr<void> Instance;
     std::uint16_t Index;
 };
@@ -40,7 +41,7 @@ struct ServiceContainer {
 };
 
 class ServiceLocatorContext final : public AbstractContext, public engine::IDisposable {
-public:
+  public:
     static constexpr std::size_t InitialDirectSize = 128;
     static constexpr std::size_t InitialDenseSize = 64;
 
@@ -57,7 +58,8 @@ public:
         const std::uint16_t id = ContextEntity<TParam>::Id();
         Register(id, ServiceContainer(
                          [id, factoryMethod = std::move(factoryMethod)](AbstractContext& context) {
-                             return ServiceInstance(id, std::static_pointer_cast<void>(factoryMethod(context)));
+                             return ServiceInstance(id,
+                                                    std::static_pointer_cast<void>(factoryMethod(context)));
                          },
                          engine::ShortTypeName<TParam>()));
     }
@@ -85,10 +87,10 @@ public:
     // The smallest power of two that is at least v (v >= 1).
     static int GetHighestPowerOfTwo(int v);
 
-protected:
+  protected:
     std::shared_ptr<void> GetById(std::uint16_t id) override;
 
-private:
+  private:
     void Register(std::uint16_t index, ServiceContainer container);
     ServiceInstance Build(std::size_t slot);
 

@@ -14,9 +14,10 @@
 namespace qmodules::value_logger {
 
 class Logger {
-public:
+  public:
     Logger() = default;
-    Logger(std::string contextName, bool isEnabled) : _context(std::move(contextName)), _isEnabled(isEnabled) {}
+    Logger(std::string contextName, bool isEnabled)
+        : _context(std::move(contextName)), _isEnabled(isEnabled) {}
 
     template <class T>
     static Logger GetLogger(bool isEnabled = true) {
@@ -26,14 +27,14 @@ public:
     const std::string& Context() const { return _context; }
     bool IsEnabled() const { return _isEnabled; }
 
-#define QMODULES_LOGGER_FAMILY(Name, Level)                                              \
-    void Name(std::string_view message) const {                                          \
-        if (_isEnabled) LoggerManager::Log(Level, message, _context);                    \
-    }                                                                                    \
-    template <class A0, class... Args>                                                   \
-        requires(sizeof...(Args) < 8)                                                    \
-    void Name(std::string_view format, const A0& a0, const Args&... args) const {         \
-        if (_isEnabled) LoggerManager::Log(Level, format, _context, a0, args...);        \
+#define QMODULES_LOGGER_FAMILY(Name, Level)                                                             \
+    void Name(std::string_view message) const {                                                         \
+        if (_isEnabled) LoggerManager::Log(Level, message, _context);                                   \
+    }                                                                                                   \
+    template <class A0, class... Args>                                                                  \
+    requires(sizeof...(Args) < 8) void Name(std::string_view format, const A0& a0, const Args&... args) \
+        const {                                                                                         \
+        if (_isEnabled) LoggerManager::Log(Level, format, _context, a0, args...);                       \
     }
 
     QMODULES_LOGGER_FAMILY(LogInfo, LogLevel::INFO)
@@ -51,7 +52,7 @@ public:
 #endif
 #undef QMODULES_LOGGER_FAMILY
 
-private:
+  private:
     std::string _context;
     bool _isEnabled = false;
 };

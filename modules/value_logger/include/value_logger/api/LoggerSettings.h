@@ -11,7 +11,7 @@
 namespace qmodules::value_logger {
 
 class LoggerSettings : public engine::assets::SettingsAsset {
-public:
+  public:
     static constexpr const char* SETTINGS_RESOURCE_PATH = "ValueLogger/Settings";
 
     LogLevel MinimalLogLevel = LogLevel::INFO;

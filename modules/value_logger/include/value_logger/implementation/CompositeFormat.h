@@ -19,7 +19,7 @@
 namespace qmodules::value_logger {
 
 class FormatError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

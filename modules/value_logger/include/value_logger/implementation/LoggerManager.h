@@ -17,7 +17,7 @@
 namespace qmodules::value_logger {
 
 class LoggerManager {
-public:
+  public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
     using EntryObserver = std::function<void(LogLevel, const LogEntry&)>;
 
@@ -39,7 +39,7 @@ public:
     static void SetSettings(std::shared_ptr<LoggerSettings> settings);
     static std::shared_ptr<LoggerSettings> Settings();
 
-private:
+  private:
     static void LogFormatted(LogLevel level, std::string_view format, std::string_view context,
                              const std::vector<FormatArg>& args);
     static void Emit(LogLevel level, std::chrono::system_clock::time_point timestamp, std::string& builder,

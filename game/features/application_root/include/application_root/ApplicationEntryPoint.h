@@ -1,0 +1,35 @@
+#pragma once
+// The scene component the whole program starts from. Its start hook composes the service context
+// from the processor list, adds the root services, completes the composition and starts the root
+// controller; its destroy hook disposes the context, then the controller.
+#include <memory>
+#include <string>
+
+#include "application_root/RootContext.h"
+#include "application_root/RootGameController.h"
+#include "engine/core/Component.h"
+
+namespace game {
+
+class ApplicationEntryPoint final : public engine::Component {
+public:
+    ProcessorList scriptableContextProcessors;
+
+    // Composes a throwaway context from the same list; true and "Context is valid!" in the debug
+    // log on success, false and the failure in the debug log otherwise.
+    static bool ValidateRootContext(const ProcessorList& processors);
+
+    const std::shared_ptr<qmodules::service_locator::ServiceLocatorContext>& Context() const {
+        return _serviceLocatorContext;
+    }
+
+protected:
+    void OnStart() override;
+    void OnDestroy() override;
+
+private:
+    std::shared_ptr<RootGameController> _rootGameController;
+    std::shared_ptr<qmodules::service_locator::ServiceLocatorContext> _serviceLocatorContext;
+};
+
+}  // namespace game

@@ -1,0 +1,39 @@
+#include "application_root/RootContext.h"
+
+#include <stdexcept>
+
+#include "engine/assets/SettingsAsset.h"
+
+namespace game {
+
+using qmodules::service_locator::ScriptableContextProcessor;
+using qmodules::service_locator::ServiceLocatorContext;
+
+void RootContext::PrepareApplicationContext(ServiceLocatorContext& applicationContext,
+                                            const ProcessorList& processors) {
+    for (std::size_t i = 0; i < processors.size(); ++i) {
+        if (!processors[i]) {
+            throw std::invalid_argument("Context processor entry " + std::to_string(i) + " is not set");
+        }
+        processors[i]->PrefillContext(applicationContext);
+    }
+    PrepareZeroDependentElements(applicationContext);
+    PrepareDependentElements(applicationContext);
+}
+
+void RootContext::PrepareZeroDependentElements(ServiceLocatorContext& /*applicationContext*/) {}
+
+void RootContext::PrepareDependentElements(ServiceLocatorContext& /*applicationContext*/) {}
+
+ProcessorList RootContext::LoadProcessors(const std::vector<std::string>& keys) {
+    ProcessorList list;
+    for (const auto& key : keys) {
+        auto asset = engine::assets::SettingsRegistry::Instance().Load(key);
+        auto processor = std::dynamic_pointer_cast<ScriptableContextProcessor>(asset);
+        if (!processor) throw std::runtime_error("settings asset '" + key + "' is not a context processor");
+        list.push_back(std::move(processor));
+    }
+    return list;
+}
+
+}  // namespace game
