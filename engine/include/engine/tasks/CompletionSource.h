@@ -77,11 +77,15 @@ class CompletionSource {
         }
     };
 
+    // The awaiter is a named local: g++ 12 can destroy a temporary awaiter in `co_return co_await`
+    // twice.
     static Task<T> Await(std::shared_ptr<State> state) {
+        Awaiter awaiter{std::move(state)};
         if constexpr (std::is_void_v<T>) {
-            co_await Awaiter{std::move(state)};
+            co_await awaiter;
         } else {
-            co_return co_await Awaiter{std::move(state)};
+            T value = co_await awaiter;
+            co_return value;
         }
     }
 
