@@ -2,6 +2,7 @@
 // when-all: waits until every task has completed, then rethrows the failure of the earliest task in
 // argument order, if any; every failure is observed (none reaches the unobserved handler).
 #include <exception>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -9,7 +10,8 @@
 
 namespace engine::tasks {
 
-inline Task<void> WhenAll(std::vector<Task<void>> tasks) {
+// Over tasks that the caller keeps (a pooled list, say): they must outlive the returned task.
+inline Task<void> WhenAll(std::span<Task<void>> tasks) {
     std::exception_ptr first;
     for (auto& t : tasks) {
         try {
@@ -19,6 +21,10 @@ inline Task<void> WhenAll(std::vector<Task<void>> tasks) {
         }
     }
     if (first) std::rethrow_exception(first);
+}
+
+inline Task<void> WhenAll(std::vector<Task<void>> tasks) {
+    co_await WhenAll(std::span<Task<void>>(tasks));
 }
 
 template <class T>

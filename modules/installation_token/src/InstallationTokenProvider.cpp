@@ -1,0 +1,77 @@
+#include "installation_token/api/InstallationTokenProvider.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "installation_token/implementation/Uuid7.h"
+
+namespace qmodules::installation_token {
+
+InstallationTokenProvider::InstallationTokenProvider(
+    std::shared_ptr<secure_storage::AbstractSecureStorage> secureStorage)
+    : _secureStorage(std::move(secureStorage)),
+      _logger(value_logger::Logger::GetLogger<InstallationTokenProvider>(true)) {
+    if (!_secureStorage) throw std::invalid_argument("Secure storage cannot be null.");
+}
+
+std::string InstallationTokenProvider::Abbreviate(const std::string& token) {
+    std::string shown;
+    for (char c : token) {
+        if (shown.size() == 4) break;
+        if (c != '-') shown += c;
+    }
+    return shown + "...";
+}
+
+std::string InstallationTokenProvider::GenerateNewToken() {
+    std::string text = Uuid7::String();
+    std::erase(text, '-');
+    return text;
+}
+
+void InstallationTokenProvider::StoreNewToken() {
+    const std::string token = GenerateNewToken();
+    _secureStorage->Set(TokenKey, token);
+    _cachedToken.emplace(token);
+    _logger.LogInfo("Generated and stored new token: {0}", Abbreviate(token));
+}
+
+void InstallationTokenProvider::Initialize() {
+    if (_cachedToken) {
+        _logger.LogWarning("Already initialized.");
+        return;
+    }
+    if (_secureStorage->Contains(TokenKey)) {
+        const std::string stored = _secureStorage->Get(TokenKey).value_or("");
+        std::string fixed = stored;
+        std::erase(fixed, '-');
+        if (fixed.empty()) {
+            // Caching it would fail on every launch; a fresh token is the only way forward.
+            _logger.LogWarning("Stored token is empty or holds only hyphens; replacing it with a new token.");
+            StoreNewToken();
+        } else if (fixed.size() != stored.size()) {
+            _secureStorage->Set(TokenKey, fixed);
+            _cachedToken.emplace(fixed);
+            _logger.LogInfo("Fixed existing token by removing hyphens: {0} -> {1}", Abbreviate(stored),
+                            Abbreviate(fixed));
+        } else {
+            _cachedToken.emplace(stored);
+            _logger.LogInfo("Retrieved existing token: {0}", Abbreviate(stored));
+        }
+    } else {
+        StoreNewToken();
+    }
+    _logger.LogInfo("InstallationToken initialized.");
+}
+
+InstallationTokenData InstallationTokenProvider::GetToken() const {
+    if (!_cachedToken) throw std::logic_error("Token not initialized. Call Initialize() first.");
+    return *_cachedToken;
+}
+
+void InstallationTokenProvider::Dispose() {
+    _cachedToken.reset();
+    _logger.LogInfo("InstallationToken disposed.");
+}
+
+}  // namespace qmodules::installation_token

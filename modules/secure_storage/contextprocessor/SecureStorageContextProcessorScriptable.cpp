@@ -1,0 +1,18 @@
+#include "secure_storage/contextprocessor/SecureStorageContextProcessorScriptable.h"
+
+#include "secure_storage/api/SecureStorageFactory.h"
+
+namespace qmodules::secure_storage {
+
+void SecureStorageContextProcessorScriptable::Deserialize(const nlohmann::json& fields) {
+    engine::assets::ReadField(fields, "isLoggingEnabled", isLoggingEnabled);
+}
+
+void SecureStorageContextProcessorScriptable::ComposeImmediateSystems(
+    service_locator::ServiceLocatorContext& context) {
+    context.Set<AbstractSecureStorage>(SecureStorageFactory::Create(isLoggingEnabled));
+}
+
+}  // namespace qmodules::secure_storage
+
+ENGINE_REGISTER_SETTINGS_CLASS(qmodules::secure_storage::SecureStorageContextProcessorScriptable);

@@ -1,0 +1,35 @@
+#pragma once
+// AndroidSecureStorage: the values are string entries of the application's private shared
+// preferences "SecureStorage", reached through the application bridge. The constructor touches no
+// platform object; Initialize opens the preferences (again, on a second call). Before Initialize has
+// succeeded Get returns none, Contains false, and Set raises std::logic_error (nothing could keep
+// the value). Errors of the bridge reach the caller unchanged. Main thread only.
+#include <memory>
+
+#include "engine/platform/SharedPreferences.h"
+#include "secure_storage/api/AbstractSecureStorage.h"
+
+namespace qmodules::secure_storage {
+
+class AndroidSecureStorage final : public AbstractSecureStorage {
+  public:
+    static constexpr const char* PreferencesName = "SecureStorage";
+
+    // `bridge` null: the process-wide bridge, looked up by Initialize.
+    explicit AndroidSecureStorage(bool isLoggingEnabled,
+                                  std::shared_ptr<engine::platform::IApplicationBridge> bridge = nullptr);
+
+    void Initialize() override;
+
+  protected:
+    void DisposeInternal() override;
+    void SetInternal(const std::string& key, const std::string& value) override;
+    std::optional<std::string> GetInternal(const std::string& key) override;
+    bool ContainsInternal(const std::string& key) override;
+
+  private:
+    std::shared_ptr<engine::platform::IApplicationBridge> _bridge;
+    std::shared_ptr<engine::platform::ISharedPreferences> _sharedPreferences;
+};
+
+}  // namespace qmodules::secure_storage
