@@ -1,0 +1,104 @@
+#include "engine/tween/TweenManager.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "TweenNode.h"
+#include "engine/core/Time.h"
+#include "engine/log/DebugLog.h"
+
+namespace engine::tween {
+namespace {
+TweenManager* g_current = nullptr;
+
+template <class Fn>
+void Guarded(detail::TweenNode& node, Fn&& fn) {
+    try {
+        fn();
+        return;
+    } catch (const std::exception& e) {
+        log::DebugLog::Exception(std::string("A tween threw and was killed: ") + e.what());
+    } catch (...) {
+        log::DebugLog::Exception("A tween threw and was killed");
+    }
+    try {
+        node.Kill(false);
+    } catch (...) {
+        // Its kill callback failed as well; the tween is dead all the same.
+        node.killed = true;
+    }
+}
+
+bool Gone(const std::shared_ptr<detail::TweenNode>& node) {
+    return node->killed || node->nested;
+}
+}  // namespace
+
+TweenManager::TweenManager(loop::FrameLoop& loop) : _loop(&loop), _previous(g_current) {
+    g_current = this;
+    loop.AddSystem(this);
+}
+
+TweenManager::~TweenManager() {
+    KillAll(false);
+    Detach();
+    if (g_current == this) g_current = _previous;
+}
+
+TweenManager* TweenManager::Current() {
+    return g_current;
+}
+
+TweenManager& TweenManager::Require() {
+    if (!g_current) throw std::logic_error("No tween manager is running");
+    return *g_current;
+}
+
+void TweenManager::Detach() {
+    if (_loop) _loop->RemoveSystem(this);
+    _loop = nullptr;
+}
+
+void TweenManager::OnTweens() {
+    const TimeState& time = Time::State();
+    Update(time.deltaTime, time.unscaledDeltaTime);
+}
+
+void TweenManager::OnShutdown() {
+    KillAll(false);
+    Detach();
+}
+
+void TweenManager::Update(float scaledDelta, float unscaledDelta) {
+    // Tweens added by callbacks during this pass wait for the next one.
+    const std::size_t count = _tweens.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::shared_ptr<detail::TweenNode> node = _tweens[i];
+        if (Gone(node) || node->paused) continue;
+        float delta = node->timeMode == TimeMode::Realtime ? unscaledDelta : scaledDelta;
+        Guarded(*node, [&] { node->Step(delta); });
+    }
+    std::erase_if(_tweens, Gone);
+}
+
+void TweenManager::KillAll(bool complete) {
+    auto snapshot = _tweens;
+    for (auto& node : snapshot) {
+        if (Gone(node)) continue;
+        Guarded(*node, [&] { node->Kill(complete); });
+    }
+    std::erase_if(_tweens, Gone);
+}
+
+std::size_t TweenManager::ActiveCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(_tweens.begin(), _tweens.end(), [](const auto& node) { return !Gone(node); }));
+}
+
+void TweenManager::Add(std::shared_ptr<detail::TweenNode> node) {
+    if (node) _tweens.push_back(std::move(node));
+}
+
+}  // namespace engine::tween
