@@ -1,7 +1,9 @@
 // peghero: the game's executable. Parses the options, prepares the data folder and the stored
-// player preferences, builds the frame loop and the main scene (the entry point), runs frames and
-// shuts down cleanly.
+// player preferences, builds the frame loop with the display and the interface, and the main scene
+// (the entry point), runs frames and shuts down cleanly.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,12 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/prefs/StoredPreferences.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputScript.h"
+#include "engine/ui/UiFactory.h"
+#include "engine/ui/UiSystem.h"
+#include "palette/Palette.h"
 
 namespace {
 
@@ -25,6 +33,32 @@ game::ProcessorList LoadProcessorList() {
     auto settings = std::dynamic_pointer_cast<game::ApplicationEntryPointSettings>(asset);
     if (!settings) throw std::runtime_error("the entry point's settings asset has the wrong class");
     return game::RootContext::LoadProcessors(settings->scriptableContextProcessors);
+}
+
+// Test-only scene hook (PEGHERO_TEST_PROBE=1): an event system and a canvas with one button named
+// "ProbeButton", so that the end-to-end tests can drive scripted input before the game has screens.
+void BuildTestProbe(engine::Scene& scene) {
+    using engine::SceneObject;
+    namespace pal = game::palette;
+    scene.CreateObject("EventSystem")->AddComponent<engine::ui::EventSystem>();
+    auto canvas = engine::ui::CreateCanvas(scene, "ProbeCanvas");
+    SceneObject* root = &canvas->Owner();
+    engine::ui::CreateImage(scene, "Backdrop", root, pal::Deep)->Rect()->Stretch();
+    auto title =
+        engine::ui::CreateText(scene, "Title", root, "Peg Hero", game::typography::Title, pal::TextPrimary);
+    title->SetBold(true);
+    title->Rect()->Place({0.5f, 0.75f}, {1000, 200});
+    auto button = engine::ui::CreateButton(scene, "ProbeButton", root, "Press me", pal::Primary,
+                                           pal::TextOnAccent, game::typography::Button);
+    button->Owner().GetComponent<engine::ui::RectTransform>()->Place({0.5f, 0.4f}, {640, 180});
+    button->Owner().GetComponent<engine::ui::Image>()->SetCornerRadius(game::typography::CornerRadius);
+    auto label = button->Owner().FindChild("Label")->GetComponent<engine::ui::Text>();
+    button->OnClick()
+        .Add([label] {
+            engine::log::DebugLog::Log("ProbeButton clicked");
+            if (label) label->SetText("Pressed");
+        })
+        .Release();
 }
 
 int Run(const app::Options& options) {
@@ -50,13 +84,49 @@ int Run(const app::Options& options) {
     }
     engine::loop::FrameLoop loop(std::move(clock));
 
+    // Headless runs draw only when a screenshot is asked for, offscreen with the software renderer.
+    const bool screenshot = !options.screenshotFile.empty();
+    engine::render::RenderOptions display;
+    display.mode = !options.headless ? engine::render::DisplayMode::Window
+                   : screenshot      ? engine::render::DisplayMode::Offscreen
+                                     : engine::render::DisplayMode::Null;
+    display.clearColor = game::palette::Night;
+    engine::render::RenderSystem renderer(display);
+    engine::ui::UiSystem ui(&renderer);
+    if (!options.inputFile.empty()) ui.SetInputScript(engine::ui::InputScript::Load(options.inputFile));
+    loop.AddSystem(&renderer);
+    loop.AddSystem(&ui);
+
+    bool shotTaken = false;
+    std::string shotError;
+    const long long shotFrame = std::max(1LL, options.screenshotFrame < 0 ? 1LL : options.screenshotFrame);
+    if (screenshot) {
+        renderer.ScheduleScreenshot(options.screenshotFile, shotFrame,
+                                    [&](bool written, const std::string& error) {
+                                        shotTaken = written;
+                                        shotError = written ? "" : error;
+                                        loop.RequestQuit();
+                                    });
+    }
+
+    if (const char* probe = std::getenv("PEGHERO_TEST_PROBE"); probe && std::string(probe) == "1") {
+        BuildTestProbe(loop.GetScene());
+    }
     auto entry = loop.GetScene().CreateObject("ApplicationEntryPoint");
     entry->AddComponent<game::ApplicationEntryPoint>()->scriptableContextProcessors = processors;
 
     loop.Run(options.frames);
     loop.Shutdown();
+    loop.RemoveSystem(&ui);
+    loop.RemoveSystem(&renderer);
     engine::prefs::StoredPreferences::Instance().Save();
     engine::prefs::StoredPreferences::Install(nullptr);
+    if (screenshot && !shotTaken) {
+        std::fprintf(stderr, "peghero: no screenshot written: %s\n",
+                     shotError.empty() ? ("the run ended before frame " + std::to_string(shotFrame)).c_str()
+                                       : shotError.c_str());
+        return 1;
+    }
     return 0;
 }
 

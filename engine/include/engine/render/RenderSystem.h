@@ -1,0 +1,122 @@
+#pragma once
+// RenderSystem: the display. It opens a window (or an offscreen surface, or nothing at all for the
+// null backend), turns the window's events into the application's notifications, and draws every
+// frame: the world through the cameras, then the overlays (the interface) on top.
+//
+// The game frame is the largest rectangle of the configured aspect (9:19.5 portrait) centred in
+// the window; the rest is letterbox. Screen coordinates are pixels of that frame with the origin at
+// its lower-left corner and y up; window coordinates are the window's pixels from its top-left.
+//
+// Platform events (frame phase 1): quit requests the frame loop to stop; minimising and restoring
+// the window broadcast the application pause (true / false) to the scene, losing and gaining focus
+// broadcast the application focus; pointer presses (mouse button or touch) are queued in screen
+// coordinates for the interface to take. Drawing runs in the render phase.
+//
+// One RenderSystem at a time; main thread only. Constructing one in Window or Offscreen mode
+// throws std::runtime_error when the display cannot be opened.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/loop/FrameLoop.h"
+#include "engine/render/Painter.h"
+#include "engine/render/Screenshot.h"
+
+namespace engine::render {
+
+enum class DisplayMode {
+    Window,     // a resizable desktop window
+    Offscreen,  // SDL's offscreen video driver with the software renderer: draws, shows nothing
+    Null,       // draws nothing; keeps the frame size so that layout and input mapping still work
+};
+
+struct RenderOptions {
+    DisplayMode mode = DisplayMode::Window;
+    int width = 450;
+    int height = 975;
+    std::string title = "Peg Hero";
+    float aspect = 9.0f / 19.5f;  // width / height of the game frame
+    Color letterbox = Color::Rgba(0x05070cff);
+    Color clearColor = Color::Rgba(0x101522ff);  // the frame's colour when no camera draws
+};
+
+// A platform event, as the display backends report it.
+struct PlatformEvent {
+    enum class Kind { Quit, PointerDown, Minimized, Restored, FocusGained, FocusLost };
+    Kind kind;
+    Vec2 windowPosition{};  // PointerDown only
+};
+
+// Something drawn over the world every frame (the interface).
+class IOverlay {
+  public:
+    virtual ~IOverlay() = default;
+    virtual void DrawOverlay(Painter& painter) = 0;
+};
+
+namespace detail {
+class Backend;
+class TextCache;
+}  // namespace detail
+
+class RenderSystem final : public loop::IFrameSystem {
+  public:
+    explicit RenderSystem(RenderOptions options = {});
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    static RenderSystem* Current();
+
+    DisplayMode Mode() const { return _options.mode; }
+    const RenderOptions& Options() const { return _options; }
+    // The game frame inside the window, in window pixels (x, y: its top-left corner).
+    RectF FrameInWindow() const;
+    Vec2 FrameSize() const;
+    // A window point in screen coordinates; empty when it falls on the letterbox.
+    std::optional<Vec2> WindowToScreen(Vec2 window) const;
+
+    // Pointer presses queued since the last call, in screen coordinates, oldest first.
+    std::vector<Vec2> TakePointerPresses();
+
+    // Overlays are not owned and draw in the order added.
+    void AddOverlay(IOverlay* overlay);
+    void RemoveOverlay(IOverlay* overlay);
+
+    // At the render phase of frame `frame` (Time::FrameCount()), writes the frame as a PNG to
+    // `path`, then calls `done` with whether it was written (and why not).
+    void ScheduleScreenshot(std::string path, long long frame,
+                            std::function<void(bool written, const std::string& error)> done = {});
+    // Draws the scene as it stands and reads the frame back; empty in Null mode.
+    std::optional<FrameImage> Capture();
+
+    // What a platform event does (the event pump calls it; tests call it with made-up events).
+    void HandlePlatformEvent(const PlatformEvent& event);
+
+    void OnPlatformEvents() override;
+    void OnRender() override;
+    void OnShutdown() override;
+
+  private:
+    void DrawFrame();
+
+    RenderOptions _options;
+    std::unique_ptr<detail::Backend> _backend;
+    std::unique_ptr<detail::TextCache> _text;
+    std::vector<IOverlay*> _overlays;
+    std::vector<Vec2> _presses;
+    bool _paused = false;
+    bool _focused = true;
+    struct PendingShot {
+        std::string path;
+        long long frame;
+        std::function<void(bool, const std::string&)> done;
+    };
+    std::vector<PendingShot> _shots;
+    RenderSystem* _previous = nullptr;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,82 @@
+#pragma once
+// SpriteRenderer: draws one sprite image or one procedural shape (circle, rectangle, rounded
+// rectangle, polygon) centred on its scene object, in world units, rotated and scaled with the
+// object's world transform. Every camera draws the renderers of the scene that are active and
+// enabled, lowest sorting order first (ties: hierarchy order).
+// The drawn colour of a pixel is sprite pixel x GetColor(), plus GetFlashColor().rgb x
+// GetFlashColor().a added on top (clamped), so a flash tints a sprite towards a colour whatever its
+// own colour is. Main thread only.
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/render/Sprite.h"
+
+namespace engine::render {
+
+enum class ShapeKind { Rectangle, Circle, RoundedRectangle, Polygon, Sprite };
+
+class SpriteRenderer : public Component {
+  public:
+    SpriteRenderer() = default;
+
+    // Multiplies the sprite (or fills the shape); default white.
+    Color GetColor() const { return _color; }
+    void SetColor(Color color) { _color = color; }
+    // Added on top of the coloured pixel (rgb scaled by its alpha); default (0, 0, 0, 0): no flash.
+    Color GetFlashColor() const { return _flashColor; }
+    void SetFlashColor(Color color) { _flashColor = color; }
+
+    int GetSortingOrder() const { return _sortingOrder; }
+    void SetSortingOrder(int order) { _sortingOrder = order; }
+
+    // Size in local units of the object (before its world scale); default 1 x 1. A circle uses the
+    // smaller of the two as its diameter; a polygon ignores it (its points are local units). A sprite
+    // is drawn at its natural size (pixels / pixels per unit) until SetSize is called.
+    Vec2 GetSize() const;
+    void SetSize(Vec2 size) {
+        _size = size;
+        _hasSize = true;
+    }
+
+    ShapeKind GetShape() const { return _shape; }
+    void SetShape(ShapeKind shape) { _shape = shape; }
+    // Rounded rectangle corner radius, in local units (clamped to half the smaller side).
+    float GetCornerRadius() const { return _cornerRadius; }
+    void SetCornerRadius(float radius) { _cornerRadius = radius; }
+    // Polygon points in local units, counter-clockwise or clockwise; drawn as a triangle fan, so
+    // the polygon must be convex (or star-shaped around its first point).
+    const std::vector<Vec2>& GetPolygon() const { return _polygon; }
+    void SetPolygon(std::vector<Vec2> points) {
+        _polygon = std::move(points);
+        _shape = ShapeKind::Polygon;
+    }
+
+    // A sprite image; setting one switches the renderer to ShapeKind::Sprite. Null draws nothing.
+    const SpritePtr& GetSprite() const { return _sprite; }
+    void SetSprite(SpritePtr sprite) {
+        _sprite = std::move(sprite);
+        _shape = ShapeKind::Sprite;
+    }
+    // Texture offset in texture widths/heights, wrapped: scrolling layers move it every frame.
+    Vec2 GetTextureOffset() const { return _textureOffset; }
+    void SetTextureOffset(Vec2 offset) { _textureOffset = offset; }
+
+    // The colour actually drawn for a pixel of colour `pixel` (what the backends compute).
+    Color Shade(Color pixel) const;
+
+  private:
+    Color _color = Color::White();
+    Color _flashColor = Color::Clear();
+    int _sortingOrder = 0;
+    Vec2 _size{1, 1};
+    bool _hasSize = false;
+    ShapeKind _shape = ShapeKind::Rectangle;
+    float _cornerRadius = 0.1f;
+    std::vector<Vec2> _polygon;
+    SpritePtr _sprite;
+    Vec2 _textureOffset{};
+};
+
+}  // namespace engine::render

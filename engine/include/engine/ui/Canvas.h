@@ -1,0 +1,47 @@
+#pragma once
+// Canvas: the root of an interface tree, drawn over the world in screen space. A root canvas (one
+// with no canvas above it; keep it on a scene root object) covers the game frame and is scaled
+// from its reference resolution (1080 x 2340 by default) so that the reference frame fits the
+// screen: its scale factor is the smaller of the two ratios. The layout sets the root canvas's
+// rectangle to the frame size divided by that factor, its local scale to the factor and its local
+// position to the frame's centre.
+// A canvas below another is an ordinary element that can hide its subtree: while disabled (or
+// inactive) nothing under it is drawn or pressed. Root canvases draw in ascending sorting order,
+// then in scene order; elements draw in hierarchy order, children over their parents. Main thread.
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+class Scene;
+}
+
+namespace engine::ui {
+
+class Canvas : public Component {
+  public:
+    static constexpr Vec2 kReferenceResolution{1080, 2340};
+
+    Canvas() = default;
+
+    Vec2 GetReferenceResolution() const { return _referenceResolution; }
+    void SetReferenceResolution(Vec2 resolution) { _referenceResolution = resolution; }
+    int GetSortingOrder() const { return _sortingOrder; }
+    void SetSortingOrder(int order) { _sortingOrder = order; }
+
+    bool IsRootCanvas() const;
+    // The topmost canvas at or above this one.
+    Canvas* RootCanvas();
+    // Screen pixels per interface unit (the root canvas's; 0 when the screen has no size).
+    float ScaleFactor() const;
+
+    // Lays out this canvas's tree (a root canvas first fits itself to the screen).
+    void Layout();
+    // Lays out every root canvas of the scene.
+    static void LayoutAll(Scene& scene);
+
+  private:
+    Vec2 _referenceResolution = kReferenceResolution;
+    int _sortingOrder = 0;
+};
+
+}  // namespace engine::ui

@@ -1,0 +1,258 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Backend.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/log/DebugLog.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Display.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace engine::render {
+namespace {
+
+RenderSystem* g_current = nullptr;
+std::optional<Vec2> g_frameOverride;
+
+Scene* CurrentScene() {
+    if (auto* loop = loop::FrameLoop::Current()) return &loop->GetScene();
+    return Scene::Current();
+}
+
+// The largest rectangle of `aspect` centred in `output`, in whole pixels.
+RectF FitFrame(Vec2 output, float aspect) {
+    if (output.x <= 0 || output.y <= 0 || aspect <= 0) return {0, 0, output.x, output.y};
+    float w = output.x, h = output.y;
+    if (w / h > aspect) {
+        w = std::round(h * aspect);
+    } else {
+        h = std::round(w / aspect);
+    }
+    return {std::floor((output.x - w) * 0.5f), std::floor((output.y - h) * 0.5f), w, h};
+}
+
+Affine2D ObjectToWorld(const Transform& t) {
+    Vec2 origin = t.TransformPoint({0, 0});
+    return {origin, t.TransformVector({1, 0}), t.TransformVector({0, 1})};
+}
+
+void DrawRenderer(Painter& painter, const Affine2D& worldToScreen, const SpriteRenderer& r) {
+    Affine2D m = worldToScreen.After(ObjectToWorld(r.GetTransform()));
+    Vec2 size = r.GetSize();
+    RectF local{-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+    switch (r.GetShape()) {
+        case ShapeKind::Sprite: {
+            if (!r.GetSprite()) return;
+            Vec2 off = r.GetTextureOffset();
+            painter.Image(m, local, r.GetSprite(), {off.x, -off.y, 1, 1}, r.GetColor(), r.GetFlashColor());
+            return;
+        }
+        case ShapeKind::Circle: {
+            float d = std::min(size.x, size.y);
+            painter.Shape(m, ShapeKind::Circle, {-d * 0.5f, -d * 0.5f, d, d}, r.Shade(Color::White()));
+            return;
+        }
+        default:
+            painter.Shape(m, r.GetShape(), local, r.Shade(Color::White()), r.GetCornerRadius(),
+                          r.GetPolygon());
+            return;
+    }
+}
+
+}  // namespace
+
+Vec2 Display::FrameSize() {
+    if (g_frameOverride) return *g_frameOverride;
+    if (g_current) return g_current->FrameSize();
+    return kDefaultFrameSize;
+}
+
+void Display::SetFrameSizeOverride(std::optional<Vec2> size) {
+    g_frameOverride = size;
+}
+
+RenderSystem::RenderSystem(RenderOptions options) : _options(std::move(options)) {
+    if (_options.width <= 0 || _options.height <= 0)
+        throw std::invalid_argument("window size must be positive");
+    if (_options.mode != DisplayMode::Null) {
+        _backend = detail::CreateSdlBackend(_options);
+        _text = std::make_unique<detail::TextCache>();
+    }
+    _previous = g_current;
+    g_current = this;
+}
+
+RenderSystem::~RenderSystem() {
+    _text.reset();
+    _backend.reset();
+    if (g_current == this) g_current = _previous;
+}
+
+RenderSystem* RenderSystem::Current() {
+    return g_current;
+}
+
+RectF RenderSystem::FrameInWindow() const {
+    Vec2 output = _backend ? _backend->OutputSize()
+                           : Vec2{static_cast<float>(_options.width), static_cast<float>(_options.height)};
+    RectF f = FitFrame(output, _options.aspect);
+    Vec2 scale = _backend ? _backend->WindowToOutputScale() : Vec2{1, 1};
+    return {f.x / scale.x, f.y / scale.y, f.width / scale.x, f.height / scale.y};
+}
+
+Vec2 RenderSystem::FrameSize() const {
+    Vec2 output = _backend ? _backend->OutputSize()
+                           : Vec2{static_cast<float>(_options.width), static_cast<float>(_options.height)};
+    RectF f = FitFrame(output, _options.aspect);
+    return {f.width, f.height};
+}
+
+std::optional<Vec2> RenderSystem::WindowToScreen(Vec2 window) const {
+    Vec2 scale = _backend ? _backend->WindowToOutputScale() : Vec2{1, 1};
+    Vec2 output = _backend ? _backend->OutputSize()
+                           : Vec2{static_cast<float>(_options.width), static_cast<float>(_options.height)};
+    RectF f = FitFrame(output, _options.aspect);
+    Vec2 p{window.x * scale.x, window.y * scale.y};
+    if (p.x < f.x || p.y < f.y || p.x >= f.XMax() || p.y >= f.YMax()) return std::nullopt;
+    return Vec2{p.x - f.x, f.height - (p.y - f.y)};
+}
+
+std::vector<Vec2> RenderSystem::TakePointerPresses() {
+    std::vector<Vec2> out;
+    out.swap(_presses);
+    return out;
+}
+
+void RenderSystem::AddOverlay(IOverlay* overlay) {
+    if (overlay && std::find(_overlays.begin(), _overlays.end(), overlay) == _overlays.end()) {
+        _overlays.push_back(overlay);
+    }
+}
+
+void RenderSystem::RemoveOverlay(IOverlay* overlay) {
+    std::erase(_overlays, overlay);
+}
+
+void RenderSystem::ScheduleScreenshot(std::string path, long long frame,
+                                      std::function<void(bool, const std::string&)> done) {
+    _shots.push_back({std::move(path), frame, std::move(done)});
+}
+
+void RenderSystem::HandlePlatformEvent(const PlatformEvent& event) {
+    Scene* scene = CurrentScene();
+    switch (event.kind) {
+        case PlatformEvent::Kind::Quit:
+            if (auto* loop = loop::FrameLoop::Current()) loop->RequestQuit();
+            break;
+        case PlatformEvent::Kind::PointerDown:
+            if (auto p = WindowToScreen(event.windowPosition)) _presses.push_back(*p);
+            break;
+        case PlatformEvent::Kind::Minimized:
+        case PlatformEvent::Kind::Restored: {
+            bool paused = event.kind == PlatformEvent::Kind::Minimized;
+            if (paused == _paused) break;
+            _paused = paused;
+            if (scene) scene->BroadcastApplicationPause(paused);
+            break;
+        }
+        case PlatformEvent::Kind::FocusGained:
+        case PlatformEvent::Kind::FocusLost: {
+            bool focused = event.kind == PlatformEvent::Kind::FocusGained;
+            if (focused == _focused) break;
+            _focused = focused;
+            if (scene) scene->BroadcastApplicationFocus(focused);
+            break;
+        }
+    }
+}
+
+void RenderSystem::OnPlatformEvents() {
+    if (_backend) _backend->PollEvents([this](const PlatformEvent& e) { HandlePlatformEvent(e); });
+}
+
+void RenderSystem::DrawFrame() {
+    Vec2 output = _backend->OutputSize();
+    RectF frame = FitFrame(output, _options.aspect);
+    Scene* scene = CurrentScene();
+
+    std::vector<Camera*> cameras;
+    std::vector<SpriteRenderer*> renderers;
+    if (scene) {
+        for (const auto& root : scene->Roots()) {
+            for (auto& h : root->GetComponentsInChildren<Camera>()) {
+                if (h && h->IsActiveAndEnabled()) cameras.push_back(h.Get());
+            }
+            for (auto& h : root->GetComponentsInChildren<SpriteRenderer>()) {
+                if (h && h->IsActiveAndEnabled()) renderers.push_back(h.Get());
+            }
+        }
+    }
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->GetDepth() < b->GetDepth(); });
+    std::stable_sort(renderers.begin(), renderers.end(),
+                     [](const SpriteRenderer* a, const SpriteRenderer* b) {
+                         return a->GetSortingOrder() < b->GetSortingOrder();
+                     });
+
+    _backend->BeginFrame(_options.letterbox, frame,
+                         cameras.empty() ? _options.clearColor : cameras.front()->GetBackgroundColor());
+    Painter painter(_backend.get(), _text.get(), {frame.width, frame.height}, {frame.x, frame.y});
+    for (Camera* camera : cameras) {
+        float ppu = camera->PixelsPerUnit();
+        Vec2 centre = camera->GetTransform().Position().xy();
+        Affine2D worldToScreen{Vec2{frame.width, frame.height} * 0.5f - centre * ppu, {ppu, 0}, {0, ppu}};
+        for (SpriteRenderer* r : renderers) {
+            int layer = r->Owner().Layer();
+            if (layer >= 0 && layer < 32 && !(camera->GetCullingMask() & (1u << layer))) continue;
+            DrawRenderer(painter, worldToScreen, *r);
+        }
+    }
+    auto overlays = _overlays;
+    for (IOverlay* overlay : overlays) overlay->DrawOverlay(painter);
+}
+
+std::optional<FrameImage> RenderSystem::Capture() {
+    if (!_backend) return std::nullopt;
+    DrawFrame();
+    std::string error;
+    auto image = _backend->Read(FitFrame(_backend->OutputSize(), _options.aspect), &error);
+    if (!image) log::DebugLog::Error(error);
+    return image;
+}
+
+void RenderSystem::OnRender() {
+    std::vector<PendingShot> due;
+    long long frameNo = Time::FrameCount();
+    for (auto it = _shots.begin(); it != _shots.end();) {
+        if (it->frame == frameNo) {
+            due.push_back(std::move(*it));
+            it = _shots.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!_backend) {
+        for (auto& shot : due) {
+            if (shot.done) shot.done(false, "the null display draws nothing to capture");
+        }
+        return;
+    }
+    DrawFrame();
+    for (auto& shot : due) {
+        std::string error;
+        auto image = _backend->Read(FitFrame(_backend->OutputSize(), _options.aspect), &error);
+        bool ok = image && WritePng(shot.path, *image, &error);
+        if (shot.done) shot.done(ok, error);
+    }
+    _backend->Present();
+    _text->EndFrame();
+}
+
+void RenderSystem::OnShutdown() {
+    _presses.clear();
+}
+
+}  // namespace engine::render

@@ -1,0 +1,169 @@
+// Press routing: the topmost target wins, groups block or pass presses, buttons that are not
+// interactable swallow them.
+#include <gtest/gtest.h>
+
+#include "UiTestSupport.h"
+
+namespace engine::ui {
+namespace {
+
+using testing::UiFixture;
+using EventSystemTest = UiFixture;
+
+TEST_F(EventSystemTest, Hello) {
+    int clicks = 0;
+    auto play = CreateButton(scene(), "Play", root(), "Play", Color::White(), Color::Black());
+    play->Owner().GetComponent<RectTransform>()->Place({0.5f, 0.5f}, {600, 200});
+    auto subscription = play->OnClick().Add([&] { ++clicks; });
+    PressResult hit = events->Press({540, 1170});  // the centre of the screen
+    EXPECT_TRUE(hit.clicked);
+    EXPECT_EQ(hit.button.Get(), play.Get());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(events->Press({100, 100}).clicked);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(EventSystemTest, TopmostTargetWinsAndLabelsPassThePressToTheirButton) {
+    int under = 0, over = 0;
+    AddButton("Under", root(), {500, 500}, {400, 400}, &under);
+    auto overButton =
+        AddButton("Over", root(), {600, 600}, {400, 400}, &over);  // later sibling: drawn on top
+    auto hit = events->Press({650, 650});                          // inside both, and on Over's label
+    EXPECT_EQ(hit.target->Owner().Name(), "Over");
+    EXPECT_EQ(over, 1);
+    EXPECT_EQ(under, 0);
+    events->Press({350, 350});  // only Under
+    EXPECT_EQ(under, 1);
+    // A press target child of a button bubbles up to it.
+    auto icon = CreateImage(scene(), "Icon", &overButton->Owner(), Color::White());
+    icon->Rect()->Place({1, 1}, {50, 50}, {-30, -30});
+    hit = events->Press({770, 770});
+    EXPECT_EQ(hit.target.Get(), icon.Get());
+    EXPECT_EQ(over, 2);
+}
+
+TEST_F(EventSystemTest, RootCanvasSortingOrderDecidesWhichCanvasIsOnTop) {
+    int low = 0, high = 0;
+    auto top = CreateCanvas(scene(), "Top");
+    top->SetSortingOrder(10);
+    AddButton("High", &top->Owner(), {500, 500}, {200, 200}, &high);
+    AddButton("Low", root(), {500, 500}, {200, 200}, &low);  // made later, but on the lower canvas
+    events->Press({500, 500});
+    EXPECT_EQ(high, 1);
+    EXPECT_EQ(low, 0);
+}
+
+TEST_F(EventSystemTest, GroupsBlockPassAndDisarm) {
+    int clicks = 0;
+    AddButton("Play", root(), {540, 1170}, {600, 200}, &clicks);
+    // A full-screen overlay (the loading screen) above the button.
+    auto overlay = CreateImage(scene(), "Overlay", root(), Color::Black());
+    overlay->Rect()->Stretch();
+    auto group = overlay->Owner().AddComponent<CanvasGroup>();
+
+    struct Case {
+        const char* what;
+        bool blocks;
+        bool active;
+        float alpha;
+        int clicksAfter;
+    };
+    int expected = 0;
+    for (const Case& c : {Case{"blocking overlay stops presses", true, true, 1, 0},
+                          Case{"even when fully transparent", true, true, 0, 0},
+                          Case{"a group that does not block lets them through", false, true, 1, 1},
+                          Case{"an inactive overlay is not there", true, false, 1, 1}}) {
+        group->SetBlocksInput(c.blocks);
+        group->SetAlpha(c.alpha);
+        overlay->Owner().SetActive(c.active);
+        events->Press({540, 1170});
+        expected += c.clicksAfter;
+        EXPECT_EQ(clicks, expected) << c.what;
+    }
+}
+
+TEST_F(EventSystemTest, ButtonsThatAreNotInteractableSwallowPresses) {
+    int under = 0, over = 0;
+    AddButton("Under", root(), {540, 1170}, {600, 200}, &under);
+    auto panel = CreateElement(scene(), "Panel", root());
+    panel->Stretch();
+    auto group = panel->Owner().AddComponent<CanvasGroup>();
+    auto overButton = AddButton("Over", &panel->Owner(), {540, 1170}, {600, 200}, &over);
+
+    overButton->SetInteractable(false);
+    PressResult r = events->Press({540, 1170});
+    EXPECT_EQ(r.button.Get(), overButton.Get());
+    EXPECT_FALSE(r.clicked);
+    EXPECT_EQ(over + under, 0);  // the press does not fall through to the button beneath
+
+    overButton->SetInteractable(true);
+    group->SetInteractable(false);  // a popup that is fading away
+    events->Press({540, 1170});
+    EXPECT_EQ(over + under, 0);
+    EXPECT_EQ(overButton->CurrentTint(), overButton->GetDisabledTint());
+
+    auto inner = panel->Owner().FindChild("Over")->AddComponent<CanvasGroup>();
+    inner->SetIgnoreParentGroups(true);  // a group that ignores its parents re-arms what is below it
+    EXPECT_TRUE(events->Press({540, 1170}).clicked);
+    EXPECT_EQ(over, 1);
+}
+
+TEST_F(EventSystemTest, DisabledNestedCanvasHidesItsSubtree) {
+    int clicks = 0;
+    auto nested = CreateCanvas(scene(), "Loading", root());
+    AddButton("Inside", &nested->Owner(), {540, 1170}, {600, 200}, &clicks);
+    nested->SetEnabled(false);
+    EXPECT_FALSE(events->Press({540, 1170}).target);
+    nested->SetEnabled(true);
+    EXPECT_TRUE(events->Press({540, 1170}).clicked);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(EventSystemTest, ListenersAreRemovedOneByOne) {
+    auto button = AddButton("B", root(), {540, 1170}, {600, 200}, nullptr);
+    int a = 0, b = 0;
+    auto subA = button->OnClick().Add([&] { ++a; });
+    auto subB = button->OnClick().Add([&] { ++b; });
+    events->Press({540, 1170});
+    subA.Dispose();
+    events->Press({540, 1170});
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+}
+
+TEST_F(EventSystemTest, OnlyAnActiveEventSystemRoutesPresses) {
+    int clicks = 0;
+    AddButton("B", root(), {540, 1170}, {600, 200}, &clicks);
+    UiSystem ui;
+    loop.Loop().AddSystem(&ui);
+    EXPECT_EQ(EventSystem::Current(), events.Get());
+    events->Owner().SetActive(false);
+    EXPECT_EQ(EventSystem::Current(), nullptr);
+    ui.InjectPress({540, 1170});
+    loop.RunFrames(1);
+    EXPECT_EQ(clicks, 0);
+    events->Owner().SetActive(true);
+    ui.InjectPress({540, 1170});
+    loop.RunFrames(1);
+    EXPECT_EQ(clicks, 1);
+    loop.Loop().RemoveSystem(&ui);
+}
+
+TEST_F(EventSystemTest, AThrowingListenerIsLoggedAndLaterPressesStillArrive) {
+    int clicks = 0;
+    auto bad = AddButton("Bad", root(), {200, 200}, {100, 100}, nullptr);
+    bad->OnClick().Add([] { throw std::runtime_error("boom"); }).Release();
+    AddButton("Good", root(), {800, 800}, {100, 100}, &clicks);
+    UiSystem ui;
+    loop.Loop().AddSystem(&ui);
+    log::ScopedLogCapture capture;
+    ui.InjectPress({200, 200});
+    ui.InjectPress({800, 800});
+    loop.RunFrames(1);
+    EXPECT_TRUE(capture.Contains(log::LogType::Exception, "boom"));
+    EXPECT_EQ(clicks, 1);
+    loop.Loop().RemoveSystem(&ui);
+}
+
+}  // namespace
+}  // namespace engine::ui
