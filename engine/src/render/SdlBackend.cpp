@@ -38,6 +38,14 @@ class SdlBackend final : public Backend {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             throw std::runtime_error(std::string("cannot start the video subsystem: ") + SDL_GetError());
         }
+        // Without a display SDL falls back to a driver that shows nothing; a window nobody sees is
+        // an error unless that driver was asked for.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string chosen = driver ? driver : "";
+        if (!offscreen && !SDL_getenv("SDL_VIDEODRIVER") && (chosen == "offscreen" || chosen == "dummy")) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw std::runtime_error("no display to open a window on (use --headless to run without one)");
+        }
         Uint32 flags = offscreen ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
         _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    options.width, options.height, flags);
