@@ -42,6 +42,7 @@ void BuildTestProbe(engine::Scene& scene) {
     namespace pal = game::palette;
     scene.CreateObject("EventSystem")->AddComponent<engine::ui::EventSystem>();
     auto canvas = engine::ui::CreateCanvas(scene, "ProbeCanvas");
+    canvas->SetSortingOrder(100);  // over whatever the game shows
     SceneObject* root = &canvas->Owner();
     engine::ui::CreateImage(scene, "Backdrop", root, pal::Deep)->Rect()->Stretch();
     auto title =
