@@ -1,0 +1,137 @@
+#pragma once
+// PersistentStorage: a crash-safe store of text values in files, addressed by key.
+//
+// Contract:
+// - Keys are file names and must match [A-Za-z0-9_]+; any other key fails at once (IsCompleted
+//   false, Content naming the problem) and touches no file.
+// - A write replaces the key's value whole or not at all: the value goes to "<key>.pertmp"
+//   (one gzip member of its UTF-8 bytes), guarded by MD5 lines in the journal "<key>.per", and is
+//   renamed over the main file "<key>". The temporary file is fsynced before the rename and the
+//   folder after it, so a write that reported success survives a crash or a power loss. A read
+//   first recovers what an interrupted write left behind.
+// - A delete removes the main file, the temporary file and the journal, so nothing comes back.
+//
+// Threads: operations are called on the main thread (any thread may call them) and queued; one
+// flush thread, started by Initialize, performs them one at a time, in batches sorted by priority
+// (stable within a priority). An awaited operation resumes on the main thread. A caller's
+// cancellation ends only its wait; the operation still runs in its turn.
+//
+// Lifetime: Dispose (and the destructor) stops and joins the flush thread; operations still queued
+// then, and every operation issued later, complete as failed. Dispose it before the frame loop's
+// scheduler goes away, and never from the flush thread.
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "engine/core/IDisposable.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/tasks/CancellationToken.h"
+#include "engine/tasks/Task.h"
+#include "persistent_storage/api/OperationPriority.h"
+#include "persistent_storage/api/OperationResult.h"
+#include "persistent_storage/implementation/Operation.h"
+#include "value_logger/api/Logger.h"
+
+namespace qmodules::persistent_storage {
+
+class PersistentStorage final : public engine::IDisposable {
+  public:
+    static constexpr std::string_view ContentHashKey = "contentHash";
+    static constexpr std::string_view FileHashKey = "fileHash";
+    static constexpr std::string_view TempFileExtension = ".pertmp";
+    static constexpr std::string_view MetadataFileExtension = ".per";
+    static constexpr std::string_view CorruptFileExtension = ".corrupt";
+    static constexpr std::string_view DisposedMessage = "PersistentStorage is disposed.";
+
+    // A store over the application's persistent data folder (read once, now).
+    PersistentStorage(std::shared_ptr<engine::platform::IFileSystem> fileSystem, bool isLoggingEnabled);
+    // A store over `storagePath` (tests, tools).
+    PersistentStorage(std::shared_ptr<engine::platform::IFileSystem> fileSystem, bool isLoggingEnabled,
+                      std::string storagePath);
+    ~PersistentStorage() override;
+    PersistentStorage(const PersistentStorage&) = delete;
+    PersistentStorage& operator=(const PersistentStorage&) = delete;
+
+    // Starts the flush thread; operations queued before run as its first batch. Later calls do
+    // nothing.
+    void Initialize();
+
+    engine::tasks::Task<OperationResult> WriteAsync(std::string fileName, std::string content,
+                                                    OperationPriority priority,
+                                                    engine::tasks::CancellationToken cancellationToken = {});
+    // (true, value) when the key has a value, (false, "") when it has none, (false, error) else.
+    engine::tasks::Task<OperationResult> ReadAsync(std::string fileName, OperationPriority priority,
+                                                   engine::tasks::CancellationToken cancellationToken = {});
+    // Succeeds also when the key has no value.
+    engine::tasks::Task<OperationResult> DeleteAsync(std::string fileName, OperationPriority priority,
+                                                     engine::tasks::CancellationToken cancellationToken = {});
+    // Renames the key's main file to "<key>.corrupt" (replacing an older one) so that an unreadable
+    // value is kept for inspection instead of being overwritten. Succeeds when there is no file.
+    engine::tasks::Task<OperationResult> MoveAsideAsync(
+        std::string fileName, OperationPriority priority,
+        engine::tasks::CancellationToken cancellationToken = {});
+
+    void Dispose() override;
+
+    static bool IsValidKey(std::string_view key);
+    const std::string& StoragePath() const { return _storagePath; }
+    std::string GetFilePath(const std::string& key) const;
+    std::string GetTempFilePath(const std::string& key) const;
+    std::string GetMetadataFilePath(const std::string& key) const;
+    std::string GetCorruptFilePath(const std::string& key) const;
+
+  private:
+    engine::tasks::Task<OperationResult> EnqueueAsync(OperationType type, OperationPriority priority,
+                                                      std::string key, std::optional<std::string> data,
+                                                      engine::tasks::CancellationToken cancellationToken);
+    void SetSignal();
+
+    // The flush loop and its steps (flush thread only).
+    void ProcessPipes(engine::tasks::CancellationToken token);
+    void WaitForSignal();
+    void FlushOuterPipe();
+    void ProcessInnerPipe();
+    void HandleWriteOperation(Operation& operation);
+    void HandleReadOperation(Operation& operation);
+    void HandleDeleteOperation(Operation& operation);
+    void HandleMoveAsideOperation(Operation& operation);
+    void Recover(const std::string& key, const std::string& mainFilePath, const std::string& tempFilePath,
+                 const std::string& metadataFilePath);
+    void ReplaceMainFile(const std::string& mainFilePath, const std::string& tempFilePath);
+    void EnsureFolder();
+    void DeleteIfExists(const std::string& path);
+    void DeleteQuietly(const std::string& path) noexcept;
+
+    const std::map<std::string, std::string>& ReadMetadata(const std::string& metadataPath);
+    void WriteMetadata(const std::string& metadataPath, std::string_view key, const std::string& value);
+    std::string CalculateMD5ForFile(const std::string& filePath);
+    void CompressAndWriteData(const std::string& filePath, const std::string& utf8);
+    std::string ReadAndDecompressData(const std::string& filePath);
+
+    std::shared_ptr<engine::platform::IFileSystem> _fileSystem;
+    std::string _storagePath;
+
+    // Guarded by _pipeMutex: the outer pipe, the manual-reset signal and the disposed flag.
+    std::mutex _pipeMutex;
+    std::condition_variable _pipeEvent;
+    bool _pipeSignaled = false;
+    bool _disposed = false;
+    std::deque<Operation> _outerPipe;
+
+    // Flush thread only (and Dispose, after the join).
+    std::deque<Operation> _innerPipe;
+    std::map<std::string, std::string> _metadata;
+    bool _folderReady = false;
+
+    engine::tasks::CancellationTokenSource _cancellationTokenSource;
+    value_logger::Logger _logger;
+    std::thread _loopThread;
+};
+
+}  // namespace qmodules::persistent_storage

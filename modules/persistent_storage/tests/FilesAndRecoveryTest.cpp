@@ -1,0 +1,348 @@
+// What the store leaves on disk, how a read recovers from what an interrupted write left behind,
+// keys, deletes and durability.
+#include <cctype>
+#include <chrono>
+#include <optional>
+
+#include "StorageTestSupport.h"
+#include "engine/platform/Md5.h"
+
+using namespace storage_test;
+using engine::platform::FileTime;
+using engine::platform::GzipCompress;
+using engine::platform::GzipDecompress;
+using engine::platform::Md5Hex;
+using Fs = FaultInjectingFileSystem;
+
+namespace {
+class OnDisk : public StorageFixture {};
+}  // namespace
+
+TEST_F(OnDisk, Hello) {
+    EXPECT_EQ(Write("Profile", "{\"level\":3}"), OperationResult(true, ""));
+    EXPECT_EQ(Read("Profile"), OperationResult(true, "{\"level\":3}"));
+    EXPECT_EQ(Files(), (Names{"Profile"}));  // only the main file stays
+    EXPECT_EQ(Delete("Profile"), OperationResult(true, ""));
+    EXPECT_EQ(Read("Profile"), OperationResult(false, ""));
+}
+
+TEST_F(OnDisk, ValuesRoundTripWholeAsOneGzipMemberOfTheirUtf8Bytes) {
+    std::string longValue;
+    for (int i = 0; longValue.size() < 300000; ++i) longValue += std::to_string(i * 7919 % 10007) + "é,";
+    const std::vector<std::string> values = {
+        "",
+        "plain",
+        "caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80 \xF0\x9D\x84\x9E",  // 2, 3 and 4 bytes
+        "a:b\ncontentHash:1234\r\n::\n",
+        longValue,
+    };
+    for (const auto& value : values) {
+        SCOPED_TRACE(value.substr(0, 40));
+        ASSERT_EQ(Write("Value", value), OperationResult(true, ""));
+        EXPECT_EQ(GzipDecompress(fs->ReadAll(Path("Value"))), value);
+        EXPECT_EQ(Files(), (Names{"Value"}));
+        EXPECT_EQ(Read("Value"), OperationResult(true, value));
+        Reopen();
+        EXPECT_EQ(Read("Value"), OperationResult(true, value));
+    }
+}
+
+TEST_F(OnDisk, MissingKeysAndDeletes) {
+    EXPECT_EQ(Read("Never"), OperationResult(false, ""));
+    EXPECT_TRUE(logs.Has("Main file not found for key: Never."));
+    EXPECT_EQ(Delete("Never"), OperationResult(true, ""));
+    EXPECT_TRUE(WaitForLog("Delete operation for key: Never completed successfully."));
+}
+
+TEST_F(OnDisk, KeysThatAreNotPlainNamesFailAndTouchNoFile) {
+    fs->PutDurable(Path("Victim"), GzipCompress("keep"));
+    std::vector<std::string> calls;
+    std::mutex mutex;
+    fs->SetHook([&](const Fs::Call& call) {
+        std::lock_guard lock(mutex);
+        calls.push_back(call.op + " " + call.path);
+    });
+    for (std::string key :
+         {"", "..", "../Victim", "/data/Victim", "sub/Victim", "Victim.per", "Victim.pertmp",
+          "Victim.corrupt", "has space", "tab\t", "\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87"}) {
+        SCOPED_TRACE(key);
+        const std::vector<OperationResult> results = {
+            Write(key, "x"), Read(key), Delete(key),
+            Await(loop, store->MoveAsideAsync(key, OperationPriority::High))};
+        for (const auto& result : results) {
+            EXPECT_FALSE(result.IsCompleted);
+            EXPECT_NE(result.Content.find("Invalid key"), std::string::npos) << result.Content;
+        }
+    }
+    fs->SetHook(nullptr);
+    EXPECT_TRUE(calls.empty()) << calls.front();
+    EXPECT_EQ(Files(), (Names{"Victim"}));
+    EXPECT_TRUE(logs.Has("Write operation for key: ../Victim failed. Error: Invalid key"));
+}
+
+TEST_F(OnDisk, ADeleteAlsoRemovesWhatAnInterruptedWriteLeft) {
+    ASSERT_TRUE(Write("Key", "old").IsCompleted);
+    // Stopped at the rename (the 5th mutating call: journal line, temp file, journal line, fsync),
+    // the write leaves a complete temp file that a read would promote.
+    fs->InjectFault(5, Fs::FaultKind::Crash);
+    EXPECT_FALSE(Write("Key", "in flight").IsCompleted);
+    Restart(Fs::RebootKind::ProcessKill);
+    ASSERT_EQ(Files(), (Names{"Key", "Key.per", "Key.pertmp"}));
+    EXPECT_EQ(Delete("Key"), OperationResult(true, ""));
+    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(Read("Key"), OperationResult(false, ""));
+}
+
+TEST_F(OnDisk, AWriteWhoseJournalCannotBeDeletedSucceedsAndTheNextOperationCleansUp) {
+    fs->SetHook([](const Fs::Call& call) {
+        if (call.op == "Delete" && call.path == "/data/Key.per")
+            throw engine::platform::FileSystemError("busy");
+    });
+    EXPECT_EQ(Write("Key", "stored"), OperationResult(true, ""));
+    EXPECT_TRUE(
+        logs.Has("Write operation for key: Key stored the value but could not delete its metadata: busy"));
+    EXPECT_EQ(Files(), (Names{"Key", "Key.per"}));
+    fs->SetHook(nullptr);
+    EXPECT_EQ(Read("Key"), OperationResult(true, "stored"));
+    EXPECT_EQ(Files(), (Names{"Key"}));
+
+    // The same through a write: its journal holds only its own lines.
+    fs->PutDurable(Path("Key.per"), "contentHash:" + Md5Hex("stale") + "\nfileHash:0123\n");
+    EXPECT_EQ(Write("Key", "next"), OperationResult(true, ""));
+    EXPECT_EQ(Files(), (Names{"Key"}));
+    EXPECT_EQ(Read("Key"), OperationResult(true, "next"));
+}
+
+TEST_F(OnDisk, AnAcknowledgedWriteSurvivesAPowerLoss) {
+    ASSERT_TRUE(Write("Key", "first").IsCompleted);
+    ASSERT_TRUE(Write("Key", "second").IsCompleted);
+    Restart(Fs::RebootKind::PowerLoss);  // drops every byte and name that was not synced
+    EXPECT_EQ(Read("Key"), OperationResult(true, "second"));
+    EXPECT_EQ(Delete("Key"), OperationResult(true, ""));
+    Restart(Fs::RebootKind::PowerLoss);
+    EXPECT_EQ(Read("Key"), OperationResult(false, ""));
+}
+
+TEST_F(OnDisk, MoveAsideKeepsAnUnreadableValueUnderItsOwnName) {
+    fs->PutDurable(Path("Key"), "not gzip");
+    fs->PutDurable(Path("Key.corrupt"), "an older one");
+    OperationResult read = Read("Key");
+    EXPECT_FALSE(read.IsCompleted);
+    EXPECT_FALSE(read.Content.empty());  // an error, unlike a missing value
+    EXPECT_EQ(Await(loop, store->MoveAsideAsync("Key", OperationPriority::High)), OperationResult(true, ""));
+    EXPECT_EQ(Files(), (Names{"Key.corrupt"}));
+    EXPECT_EQ(fs->ReadAll(Path("Key.corrupt")), "not gzip");
+    EXPECT_EQ(Read("Key"), OperationResult(false, ""));
+    EXPECT_EQ(Await(loop, store->MoveAsideAsync("Key", OperationPriority::High)), OperationResult(true, ""));
+}
+
+// ---- Recovery fixtures ---------------------------------------------------------------------------
+
+namespace {
+const std::string kOld = "old value";
+const std::string kNew = "new value: \xE2\x9C\x93";
+const std::string kNewGz = GzipCompress(kNew);
+
+enum class Temp { None, Complete, Partial, Empty, Corrupt };
+enum class Time { Newer, Equal, Older };
+
+struct RecoveryCase {
+    const char* name;
+    bool main;
+    Temp temp;
+    std::optional<std::string> journal;
+    Time time;
+    OperationResult expected;
+    Names filesAfter;
+    const char* logged = "";
+};
+
+std::string TempBytes(Temp temp) {
+    switch (temp) {
+        case Temp::Complete:
+            return kNewGz;
+        case Temp::Partial:
+            return kNewGz.substr(0, kNewGz.size() / 2);
+        case Temp::Empty:
+            return "";
+        case Temp::Corrupt: {
+            std::string bytes = kNewGz;
+            bytes[bytes.size() / 2] ^= 0x5a;
+            return bytes;
+        }
+        case Temp::None:
+            break;
+    }
+    return "";
+}
+
+const std::string kContent = "contentHash:" + Md5Hex(kNew) + "\n";
+const std::string kFile = "fileHash:" + Md5Hex(kNewGz) + "\n";
+const std::string kWrongContent = "contentHash:" + Md5Hex("something else") + "\n";
+const std::string kEarlierWrite =
+    "contentHash:" + Md5Hex(kOld) + "\nfileHash:" + Md5Hex(GzipCompress(kOld)) + "\n";
+
+const OperationResult kReadsOld(true, kOld);
+const OperationResult kReadsNew(true, kNew);
+
+const RecoveryCase kRecoveryCases[] = {
+    {"nothing stored", false, Temp::None, std::nullopt, Time::Newer, OperationResult(false, ""), {}},
+    {"main only", true, Temp::None, std::nullopt, Time::Newer, kReadsOld, {"Key"}},
+    {"stale journal without temp", true, Temp::None, kContent + kFile, Time::Newer, kReadsOld, {"Key"}},
+    {"complete temp, contentHash",
+     true,
+     Temp::Complete,
+     kContent,
+     Time::Newer,
+     kReadsNew,
+     {"Key", "Key.per"}},
+    {"complete temp, both hashes",
+     true,
+     Temp::Complete,
+     kContent + kFile,
+     Time::Newer,
+     kReadsNew,
+     {"Key", "Key.per"}},
+    {"complete temp, no main",
+     false,
+     Temp::Complete,
+     kContent + kFile,
+     Time::Newer,
+     kReadsNew,
+     {"Key", "Key.per"}},
+    {"fileHash decides over a wrong contentHash",
+     true,
+     Temp::Complete,
+     kFile + kWrongContent,
+     Time::Newer,
+     kReadsNew,
+     {"Key", "Key.per"}},
+    {"the later of two contentHash lines decides",
+     true,
+     Temp::Complete,
+     kWrongContent + kContent,
+     Time::Newer,
+     kReadsNew,
+     {"Key", "Key.per"}},
+    {"a later wrong contentHash line decides",
+     true,
+     Temp::Complete,
+     kContent + kWrongContent,
+     Time::Newer,
+     kReadsOld,
+     {"Key"},
+     "Temporary file hash does not match metadata for key: Key."},
+    {"an earlier write's fileHash decides",
+     true,
+     Temp::Complete,
+     kEarlierWrite + kContent,
+     Time::Newer,
+     kReadsOld,
+     {"Key"}},
+    {"partial temp, contentHash",
+     true,
+     Temp::Partial,
+     kContent,
+     Time::Newer,
+     kReadsOld,
+     {"Key"},
+     "Temporary file hash does not match metadata for key: Key. Deleting temporary file and metadata."},
+    {"partial temp, both hashes", true, Temp::Partial, kContent + kFile, Time::Newer, kReadsOld, {"Key"}},
+    {"empty temp, contentHash of a non-empty value",
+     true,
+     Temp::Empty,
+     kContent,
+     Time::Newer,
+     kReadsOld,
+     {"Key"}},
+    {"corrupt temp, contentHash", true, Temp::Corrupt, kContent, Time::Newer, kReadsOld, {"Key"}},
+    {"partial temp, no main", false, Temp::Partial, kContent, Time::Newer, OperationResult(false, ""), {}},
+    {"temp as old as main",
+     true,
+     Temp::Complete,
+     kContent + kFile,
+     Time::Equal,
+     kReadsOld,
+     {"Key"},
+     "Temporary file is not newer than the main file for key: Key. Deleting temporary file and metadata."},
+    {"temp older than main", true, Temp::Complete, kContent + kFile, Time::Older, kReadsOld, {"Key"}},
+    {"temp without journal",
+     true,
+     Temp::Complete,
+     std::nullopt,
+     Time::Newer,
+     kReadsOld,
+     {"Key"},
+     "Metadata file does not exist for key: Key. Deleting temporary file."},
+    {"journal without a hash name",
+     true,
+     Temp::Complete,
+     "garbage\nsize:12\n",
+     Time::Newer,
+     kReadsOld,
+     {"Key"},
+     "No content hash found in metadata for key: Key. Deleting temporary file and metadata."},
+    {"journal with a torn first line", true, Temp::Complete, "contentHa", Time::Newer, kReadsOld, {"Key"}},
+    {"journal with a torn hash",
+     true,
+     Temp::Complete,
+     kContent.substr(0, 20),
+     Time::Newer,
+     kReadsOld,
+     {"Key"}},
+};
+
+class Recovery : public StorageFixture, public ::testing::WithParamInterface<RecoveryCase> {};
+}  // namespace
+
+TEST_P(Recovery, ReadsTheRightValueAndLeavesTheRightFiles) {
+    const RecoveryCase& c = GetParam();
+    const FileTime mainTime = FileTime(std::chrono::seconds(1'800'000'000));
+    if (c.main) {
+        fs->PutDurable(Path("Key"), GzipCompress(kOld));
+        fs->SetCreationTime(Path("Key"), mainTime);
+    }
+    if (c.temp != Temp::None) {
+        fs->PutDurable(Path("Key.pertmp"), TempBytes(c.temp));
+        const auto offset = c.time == Time::Newer   ? std::chrono::milliseconds(5)
+                            : c.time == Time::Equal ? std::chrono::milliseconds(0)
+                                                    : std::chrono::milliseconds(-5);
+        fs->SetCreationTime(Path("Key.pertmp"), mainTime + offset);
+    }
+    if (c.journal) fs->PutDurable(Path("Key.per"), *c.journal);
+
+    EXPECT_EQ(Read("Key"), c.expected);
+    EXPECT_EQ(Files(), c.filesAfter);
+    if (*c.logged) {
+        EXPECT_TRUE(logs.Has(c.logged)) << c.logged;
+    }
+    // Whatever was left, the key works normally afterwards.
+    EXPECT_EQ(Read("Key"), c.expected);
+    EXPECT_EQ(Write("Key", "later"), OperationResult(true, ""));
+    EXPECT_EQ(Read("Key"), OperationResult(true, "later"));
+    EXPECT_EQ(Files(), (Names{"Key"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(OnDisk, Recovery, ::testing::ValuesIn(kRecoveryCases),
+                         [](const ::testing::TestParamInfo<RecoveryCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p) {
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             }
+                             return name;
+                         });
+
+TEST_F(OnDisk, AReadThatFailsDuringRecoveryLeavesTheFilesForTheNextRead) {
+    fs->PutDurable(Path("Key"), GzipCompress(kOld));
+    fs->PutDurable(Path("Key.pertmp"), kNewGz);
+    fs->PutDurable(Path("Key.per"), kContent + kFile);
+    fs->SetHook([](const Fs::Call& call) {
+        if (call.op == "ReadAllLines") throw engine::platform::FileSystemError("device error");
+    });
+    OperationResult failed = Read("Key");
+    EXPECT_EQ(failed, OperationResult(false, "device error"));
+    EXPECT_TRUE(logs.Has("Read operation for key: Key failed. Error: device error"));
+    EXPECT_EQ(Files(), (Names{"Key", "Key.per", "Key.pertmp"}));
+    fs->SetHook(nullptr);
+    EXPECT_EQ(Read("Key"), kReadsNew);
+}
