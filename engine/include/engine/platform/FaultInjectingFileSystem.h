@@ -63,6 +63,7 @@ class FaultInjectingFileSystem final : public IFileSystem {
     // Faults and hooks.
     void InjectFault(std::uint64_t nthMutatingCall, FaultKind kind);
     void SetHook(Hook hook);
+    // Disarms the armed fault and removes the hook.
     void ClearFaults();
     bool IsCrashed() const;
     // Restarts the machine: clears the crash, the armed fault and the call counter (not the hook).

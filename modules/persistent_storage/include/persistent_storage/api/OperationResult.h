@@ -1,7 +1,8 @@
 #pragma once
-// The outcome of one storage operation. IsCompleted is true on success; Content holds the text of a
-// successful read, "" for a successful write or delete, "" for a read of a key with no stored value,
-// and the error's message for any other failure (never "" then, but for a failed write).
+// The outcome of one storage operation. IsCompleted is true on success. Content holds the text of a
+// successful read; "" for a successful write or delete, for a read of a key with no stored value and
+// for a failed write; otherwise the failure's message (never empty, so a read error can be told from
+// a missing value). A key that is not a plain name fails every operation with a message.
 #include <string>
 #include <utility>
 

@@ -11,10 +11,10 @@
 //   first recovers what an interrupted write left behind.
 // - A delete removes the main file, the temporary file and the journal, so nothing comes back.
 //
-// Threads: operations are called on the main thread (any thread may call them) and queued; one
-// flush thread, started by Initialize, performs them one at a time, in batches sorted by priority
-// (stable within a priority). An awaited operation resumes on the main thread. A caller's
-// cancellation ends only its wait; the operation still runs in its turn.
+// Threads: operations are called on the main thread and queued; one flush thread, started by Initialize,
+// performs them one at a time, in batches sorted by priority (stable within a priority). An awaited operation
+// resumes on the main thread. A caller's cancellation ends only its wait; the operation still runs in its
+// turn.
 //
 // Lifetime: Dispose (and the destructor) stops and joins the flush thread; operations still queued
 // then, and every operation issued later, complete as failed. Dispose it before the frame loop's
