@@ -1,0 +1,84 @@
+#pragma once
+// HTTP requests driven by the frame loop. SendAsync starts a transfer and returns a task that
+// completes on the main thread, in a later frame, with the response; the client polls its transfers
+// once per frame from a routine on the scheduler that runs only while transfers are in flight, so
+// no request blocks a frame.
+//
+// Safety: TLS peer and host verification are always on; only https addresses are accepted unless
+// the options allow plain http (loopback tests); redirects are followed only to https addresses.
+// A request with a time-out fails as a connection error once it has taken longer.
+//
+// Lifetime: destroying the client, cancelling a request's token or shutting the scheduler down
+// ends the affected requests with OperationCanceledException. Main thread only.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/tasks/CancellationToken.h"
+#include "engine/tasks/Task.h"
+
+namespace engine::http {
+
+enum class HttpMethod { Get, Post };
+
+struct HttpRequest {
+    HttpMethod method = HttpMethod::Get;
+    std::string url;
+    std::string body;         // sent for POST
+    std::string contentType;  // for POST; "application/x-www-form-urlencoded" when empty
+    std::vector<std::pair<std::string, std::string>> headers;
+    int timeoutSeconds = 0;  // 0: no time-out of the request's own
+};
+
+enum class HttpResult {
+    Success,              // a response arrived with a status below 400
+    ConnectionError,      // no usable response: refused, unreachable, time-out, TLS or redirect refusal
+    ProtocolError,        // a response with an error status (400 and above)
+    DataProcessingError,  // the response arrived but could not be taken in
+};
+
+struct HttpResponse {
+    HttpResult result = HttpResult::ConnectionError;
+    long responseCode = 0;  // the last HTTP status received; 0 when none arrived
+    std::string body;
+    std::string error;  // empty on success; the reason otherwise
+    std::string url;    // the address that was asked for
+};
+
+struct HttpClientOptions {
+    // Accept http:// addresses as well (for a loopback test server). Redirects stay https-only.
+    bool allowPlainHttp = false;
+    // An additional certificate authority bundle (PEM) to trust instead of the system's.
+    std::string caFile;
+    long maxRedirects = 5;
+};
+
+class HttpClient {
+  public:
+    explicit HttpClient(HttpClientOptions options = {});
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Starts the request at once. Needs a running frame-loop scheduler. A request that cannot
+    // start (bad address, scheme not allowed) completes without waiting, as a connection error.
+    tasks::Task<HttpResponse> SendAsync(HttpRequest request, tasks::CancellationToken token = {});
+
+    std::size_t InFlightCount() const;
+    // Drives the transfers and completes the finished ones; the client's own routine calls it
+    // every frame, so callers normally never need to.
+    void Poll();
+
+    struct Impl;
+
+  private:
+    std::shared_ptr<Impl> _impl;
+};
+
+// Percent-encodes a query value: everything but A-Z a-z 0-9 - _ . ~ becomes %XX.
+std::string EscapeQueryValue(std::string_view value);
+
+}  // namespace engine::http

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "engine/http/HttpClient.h"
+#include "engine/tasks/CancellationToken.h"
+#include "engine/testing/LoopbackHttpServer.h"
+#include "engine/testing/TestLoop.h"
+
+using namespace engine;
+using namespace engine::http;
+using engine::testkit::LoopbackHttpServer;
+using engine::testkit::RunFramesUntil;
+
+namespace {
+
+HttpClientOptions LoopbackOptions() {
+    HttpClientOptions o;
+    o.allowPlainHttp = true;
+    return o;
+}
+
+// Sends one request and keeps its outcome once the task has completed.
+struct Outcome {
+    std::optional<HttpResponse> response;
+    bool cancelled = false;
+    bool Done() const { return response.has_value() || cancelled; }
+};
+
+tasks::Task<void> Send(HttpClient& client, HttpRequest request, Outcome& out,
+                       tasks::CancellationToken token = {}) {
+    try {
+        out.response = co_await client.SendAsync(std::move(request), token);
+    } catch (const tasks::OperationCanceledException&) {
+        out.cancelled = true;
+    }
+}
+
+std::string TempDir(const std::string& name) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("peghero-http-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+class HttpClientTest : public ::testing::Test {
+  protected:
+    testkit::TestLoop loop;
+    LoopbackHttpServer server;
+};
+
+TEST_F(HttpClientTest, Hello) {
+    server.Routes().Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("hi", "text/plain");
+    });
+    server.Start();
+    HttpClient client(LoopbackOptions());
+    Outcome out;
+    tasks::Forget(Send(client, {HttpMethod::Get, server.BaseUrl() + "/hello"}, out));
+    ASSERT_TRUE(RunFramesUntil(loop, [&] { return out.Done(); }));
+    EXPECT_EQ(out.response->result, HttpResult::Success);
+    EXPECT_EQ(out.response->responseCode, 200);
+    EXPECT_EQ(out.response->body, "hi");
+    EXPECT_EQ(client.InFlightCount(), 0u);
+}
+
+TEST_F(HttpClientTest, PostsAFormBodyAndReportsErrorStatuses) {
+    server.Routes().Post("/form", [](const httplib::Request& req, httplib::Response& res) {
+        res.status = 500;
+        res.set_content("echo:" + req.body + ":" + req.get_header_value("Content-Type"), "text/plain");
+    });
+    server.Start();
+    HttpClient client(LoopbackOptions());
+    Outcome out;
+    HttpRequest request{HttpMethod::Post, server.BaseUrl() + "/form", "a=1"};
+    tasks::Forget(Send(client, request, out));
+    ASSERT_TRUE(RunFramesUntil(loop, [&] { return out.Done(); }));
+    EXPECT_EQ(out.response->result, HttpResult::ProtocolError);
+    EXPECT_EQ(out.response->responseCode, 500);
+    EXPECT_EQ(out.response->error, "HTTP/1.1 500 Internal Server Error");
+    EXPECT_EQ(out.response->body, "echo:a=1:application/x-www-form-urlencoded");
+}
+
+TEST_F(HttpClientTest, ConnectionFailuresAndTimeOutsAreConnectionErrorsWithoutStatus) {
+    server.Routes().Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+        server.Stall();
+        res.set_content("late", "text/plain");
+    });
+    server.Start();
+    HttpClient client(LoopbackOptions());
+    Outcome refused, stalled;
+    tasks::Forget(Send(client,
+                       {HttpMethod::Get, "http://127.0.0.1:" + std::to_string(testkit::UnusedLoopbackPort())},
+                       refused));
+    HttpRequest slow{HttpMethod::Get, server.BaseUrl() + "/stall"};
+    slow.timeoutSeconds = 1;
+    const auto start = std::chrono::steady_clock::now();
+    tasks::Forget(Send(client, slow, stalled));
+    ASSERT_TRUE(RunFramesUntil(loop, [&] { return refused.Done() && stalled.Done(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    for (auto* o : {&refused, &stalled}) {
+        EXPECT_EQ(o->response->result, HttpResult::ConnectionError);
+        EXPECT_EQ(o->response->responseCode, 0);
+        EXPECT_FALSE(o->response->error.empty());
+    }
+    server.ReleaseStalls();
+}
+
+TEST_F(HttpClientTest, RefusesPlainHttpUnlessAllowedAndNeverRedirectsToIt) {
+    server.Routes().Get("/redirect", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(server.BaseUrl() + "/target");
+    });
+    server.Routes().Get("/target", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("followed", "text/plain");
+    });
+    server.Start();
+    HttpClient strict;
+    Outcome plain;
+    tasks::Forget(Send(strict, {HttpMethod::Get, server.BaseUrl() + "/target"}, plain));
+    ASSERT_TRUE(plain.Done());  // refused before anything was sent
+    EXPECT_EQ(plain.response->result, HttpResult::ConnectionError);
+
+    HttpClient loopback(LoopbackOptions());
+    Outcome redirected;
+    tasks::Forget(Send(loopback, {HttpMethod::Get, server.BaseUrl() + "/redirect"}, redirected));
+    ASSERT_TRUE(RunFramesUntil(loop, [&] { return redirected.Done(); }));
+    EXPECT_EQ(redirected.response->result, HttpResult::ConnectionError);
+    EXPECT_NE(redirected.response->body, "followed");
+    for (const auto& r : server.Requests()) EXPECT_NE(r.path, "/target");
+}
+
+TEST_F(HttpClientTest, CancellingATokenOrDestroyingTheClientEndsTheRequest) {
+    server.Routes().Get("/stall", [this](const httplib::Request&, httplib::Response&) { server.Stall(); });
+    server.Start();
+    Outcome byToken, byDestruction;
+    tasks::CancellationTokenSource source;
+    auto client = std::make_unique<HttpClient>(LoopbackOptions());
+    tasks::Forget(Send(*client, {HttpMethod::Get, server.BaseUrl() + "/stall"}, byToken, source.Token()));
+    tasks::Forget(Send(*client, {HttpMethod::Get, server.BaseUrl() + "/stall"}, byDestruction));
+    loop.RunFrames(2);
+    source.Cancel();
+    EXPECT_TRUE(byToken.cancelled);
+    EXPECT_EQ(client->InFlightCount(), 1u);
+    client.reset();
+    EXPECT_TRUE(byDestruction.cancelled);
+    server.ReleaseStalls();
+}
+
+TEST_F(HttpClientTest, FrameLoopShutdownEndsPendingRequests) {
+    server.Routes().Get("/stall", [this](const httplib::Request&, httplib::Response&) { server.Stall(); });
+    server.Start();
+    HttpClient client(LoopbackOptions());
+    Outcome out;
+    tasks::Forget(Send(client, {HttpMethod::Get, server.BaseUrl() + "/stall"}, out));
+    loop.RunFrames(1);
+    loop.Loop().Shutdown();
+    EXPECT_TRUE(out.cancelled);
+    EXPECT_EQ(client.InFlightCount(), 0u);
+    server.ReleaseStalls();
+}
+
+TEST(HttpClientTls, VerifiesThePeerAndTheHostName) {
+    const auto dir = TempDir("tls");
+    const auto cert = testkit::MakeSelfSignedCertificate(dir, {"localhost"}, {"127.0.0.1"});
+    LoopbackHttpServer server(cert.certFile, cert.keyFile);
+    server.Routes().Get("/secure", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("secret", "text/plain");
+    });
+    server.Start();
+    testkit::TestLoop loop;
+
+    HttpClient systemTrust;  // the self-signed certificate is unknown to the system's authorities
+    HttpClientOptions trusting;
+    trusting.caFile = cert.certFile;
+    HttpClient withCa(trusting);
+    const auto otherDir = TempDir("tls-other");
+    const auto otherCert = testkit::MakeSelfSignedCertificate(otherDir, {"elsewhere.test"}, {});
+    HttpClientOptions wrongHost;  // trusted authority, but the certificate names another host
+    wrongHost.caFile = otherCert.certFile;
+
+    LoopbackHttpServer otherServer(otherCert.certFile, otherCert.keyFile);
+    otherServer.Routes().Get("/secure", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("secret", "text/plain");
+    });
+    otherServer.Start();
+    HttpClient wrongHostClient(wrongHost);
+
+    Outcome unknown, trusted, mismatched;
+    tasks::Forget(Send(systemTrust, {HttpMethod::Get, server.BaseUrl() + "/secure"}, unknown));
+    tasks::Forget(Send(withCa, {HttpMethod::Get, server.BaseUrl() + "/secure"}, trusted));
+    tasks::Forget(Send(wrongHostClient, {HttpMethod::Get, otherServer.BaseUrl() + "/secure"}, mismatched));
+    ASSERT_TRUE(RunFramesUntil(loop, [&] { return unknown.Done() && trusted.Done() && mismatched.Done(); }));
+    EXPECT_EQ(unknown.response->result, HttpResult::ConnectionError);
+    EXPECT_EQ(mismatched.response->result, HttpResult::ConnectionError);
+    EXPECT_NE(mismatched.response->error.find("host"), std::string::npos) << mismatched.response->error;
+    EXPECT_EQ(trusted.response->result, HttpResult::Success);
+    EXPECT_EQ(trusted.response->body, "secret");
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(otherDir);
+}
+
+TEST(EscapeQueryValue, KeepsUnreservedCharactersOnly) {
+    EXPECT_EQ(EscapeQueryValue("aZ09-_.~"), "aZ09-_.~");
+    EXPECT_EQ(EscapeQueryValue("a b&c=d/é"), "a%20b%26c%3Dd%2F%C3%A9");
+}
+
+}  // namespace
