@@ -1,0 +1,24 @@
+#include "config/ConfigService.h"
+
+#include <stdexcept>
+
+#include "engine/assets/SettingsAsset.h"
+
+namespace game::config {
+
+using qmodules::game_configuration::OfflineConfigDataLoader;
+
+ConfigService::ConfigService(const OfflineConfigDataLoader& offlineConfigDataLoader)
+    : _configData(offlineConfigDataLoader.Load<::game::config::ConfigData>()) {}
+
+ConfigService::ConfigService(std::shared_ptr<const ::game::config::ConfigData> configData)
+    : _configData(std::move(configData)) {}
+
+std::shared_ptr<ConfigService> ConfigService::FromSettings(const std::string& loaderKey) {
+    auto loader = std::dynamic_pointer_cast<OfflineConfigDataLoader>(
+        engine::assets::SettingsRegistry::Instance().Load(loaderKey));
+    if (!loader) throw std::runtime_error("settings asset '" + loaderKey + "' is no OfflineConfigDataLoader");
+    return std::make_shared<ConfigService>(*loader);
+}
+
+}  // namespace game::config

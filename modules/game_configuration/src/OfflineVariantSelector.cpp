@@ -1,0 +1,90 @@
+#include "game_configuration/api/OfflineVariantSelector.h"
+
+#include <fmt/format.h>
+
+#include <random>
+
+#include "engine/assets/EmbeddedFiles.h"
+#include "engine/core/Random.h"
+#include "engine/prefs/StoredPreferences.h"
+#include "game_configuration/data/ConfigJson.h"
+#include "game_configuration/implementation/GameConfigDebug.h"
+
+namespace qmodules::game_configuration {
+
+float OfflineVariantSelector::DefaultDraw(float total) {
+    // An integer grid over [0, total] so that both ends are reachable, as the draw requires.
+    constexpr std::uint32_t kSteps = 1u << 24;
+    std::uniform_int_distribution<std::uint32_t> grid(0, kSteps);
+    const std::uint32_t k = grid(engine::Random::Engine());
+    return k == kSteps ? total : total * (static_cast<float>(k) / static_cast<float>(kSteps));
+}
+
+OfflineVariantSelector::OfflineVariantSelector(const GeneratedFileSettings& fileSettings, Draw draw)
+    : m_fileSettings(fileSettings), m_draw(draw ? std::move(draw) : Draw(&DefaultDraw)) {}
+
+std::optional<BaseVariantData> OfflineVariantSelector::LoadVariantData() const {
+    const std::string path = GeneratedFileSettings::GetResourcePath(m_fileSettings.m_variantName);
+    std::optional<std::string> text = engine::assets::TextResources::Load(path);
+    if (!text) {
+        GameConfigDebug::LogError("Couldn't find '" + path + "' file on a Resource folder");
+        return std::nullopt;
+    }
+    try {
+        BaseVariantData data = BaseVariantData::FromJson(*text);
+        if (data.Variants.empty()) {
+            GameConfigDebug::LogError("'" + path + "' lists no variant");
+            return std::nullopt;
+        }
+        return data;
+    } catch (const ConfigReadError& e) {
+        GameConfigDebug::LogError("Couldn't read '" + path + "': " + e.what());
+        return std::nullopt;
+    }
+}
+
+std::string OfflineVariantSelector::Select() {
+    auto& prefs = engine::prefs::StoredPreferences::Instance();
+    // The variants file is read even for a stored choice: only a listed name may form a path.
+    std::optional<BaseVariantData> data = LoadVariantData();
+    if (prefs.HasKey(VARIANT_KEY)) {
+        std::string stored = prefs.GetString(VARIANT_KEY);
+        if (data && data->Lists(stored)) return stored;
+        if (!data) return {};
+        std::string fallback = data->FirstWithPositiveWeight();
+        GameConfigDebug::LogError("The stored variant is not listed in the variants file; using '" +
+                                  fallback + "' for this run");
+        return fallback;
+    }
+    if (!data) return {};
+
+    float total = 0;
+    for (const auto& v : data->Variants) total += v.weight;
+    const float r = m_draw(total);
+    float running = 0;
+    const BaseVariant* chosen = nullptr;
+    for (const auto& v : data->Variants) {
+        running += v.weight;
+        if (r < running) {
+            chosen = &v;
+            break;
+        }
+    }
+    std::string variant;
+    if (chosen) {
+        variant = chosen->variant;
+    } else {
+        variant = data->FirstWithPositiveWeight();
+        GameConfigDebug::LogError(fmt::format(
+            "The variant draw chose nothing (draw = {}, total = {}); using the first variant with a positive "
+            "weight: '{}'",
+            r, total, variant));
+    }
+    if (!variant.empty()) {
+        prefs.SetString(VARIANT_KEY, variant);
+        prefs.Save();
+    }
+    return variant;
+}
+
+}  // namespace qmodules::game_configuration
