@@ -3,20 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "game_configuration/api/ABaseConfigClass.h"
-#include "game_configuration/api/AConfigData.h"
-
 namespace qmodules::game_configuration {
-
-std::weak_ptr<AConfigData> AConfigData::m_instance;
-bool AConfigData::m_hasInstance = false;
-
-void ABaseConfigClass::Read(const nlohmann::json& json) {
-    json_mapping::Read(json, "id", id);
-    ReadFields(json);
-    OnAfterRead();
-}
-
 namespace json_mapping {
 namespace {
 

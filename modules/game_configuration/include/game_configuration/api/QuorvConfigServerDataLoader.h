@@ -40,6 +40,8 @@ class QuorvConfigServerDataLoader : public ADataLoader {
     std::shared_ptr<GeneratedFileSettings> m_fileSettings;
 
     QuorvConfigServerDataLoader() = default;
+    QuorvConfigServerDataLoader(const QuorvConfigServerDataLoader&) = delete;
+    QuorvConfigServerDataLoader& operator=(const QuorvConfigServerDataLoader&) = delete;
     ~QuorvConfigServerDataLoader() override;
 
     template <ConfigType T>
