@@ -1,5 +1,6 @@
 // The queue and the flush thread: priorities, batches, cancellation, the main-thread hand-back,
 // errors that escape an operation, and disposal.
+#include <chrono>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -86,8 +87,8 @@ TEST_F(FlushLoop, QueuedBeforeInitializeRunsAsOneBatchByPriorityAndInOrderWithin
     tasks.push_back(
         Track(store->WriteAsync("Key", "second", OperationPriority::Normal), order, "write second"));
     tasks.push_back(Track(store->ReadAsync("Key", OperationPriority::Normal), order, "read Normal"));
-    loop.RunFrames(3);
-    EXPECT_TRUE(order.empty());  // nothing runs before Initialize
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(fs->AppliedCalls().empty());  // nothing runs before Initialize
 
     store->Initialize();
     ASSERT_TRUE(PumpUntil(loop, [&] { return order.size() == tasks.size(); }));
