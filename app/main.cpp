@@ -13,16 +13,18 @@
 #include "application_root/ApplicationEntryPointSettings.h"
 #include "embedded_assets/EmbeddedAssets.h"
 #include "engine/assets/SettingsAsset.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Random.h"
 #include "engine/log/DebugLog.h"
 #include "engine/loop/FrameLoop.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/prefs/StoredPreferences.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/ui/EventSystem.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/InputScript.h"
-#include "engine/ui/UiFactory.h"
 #include "engine/ui/UiSystem.h"
 #include "palette/Palette.h"
 
@@ -33,33 +35,6 @@ game::ProcessorList LoadProcessorList() {
     auto settings = std::dynamic_pointer_cast<game::ApplicationEntryPointSettings>(asset);
     if (!settings) throw std::runtime_error("the entry point's settings asset has the wrong class");
     return game::RootContext::LoadProcessors(settings->scriptableContextProcessors);
-}
-
-// Test-only scene hook (PEGHERO_TEST_PROBE=1): an event system and a canvas with one button named
-// "ProbeButton", so that the end-to-end tests can drive scripted input before the game has screens.
-void BuildTestProbe(engine::Scene& scene) {
-    using engine::SceneObject;
-    namespace pal = game::palette;
-    scene.CreateObject("EventSystem")->AddComponent<engine::ui::EventSystem>();
-    auto canvas = engine::ui::CreateCanvas(scene, "ProbeCanvas");
-    canvas->SetSortingOrder(100);  // over whatever the game shows
-    SceneObject* root = &canvas->Owner();
-    engine::ui::CreateImage(scene, "Backdrop", root, pal::Deep)->Rect()->Stretch();
-    auto title =
-        engine::ui::CreateText(scene, "Title", root, "Peg Hero", game::typography::Title, pal::TextPrimary);
-    title->SetBold(true);
-    title->Rect()->Place({0.5f, 0.75f}, {1000, 200});
-    auto button = engine::ui::CreateButton(scene, "ProbeButton", root, "Press me", pal::Primary,
-                                           pal::TextOnAccent, game::typography::Button);
-    button->Owner().GetComponent<engine::ui::RectTransform>()->Place({0.5f, 0.4f}, {640, 180});
-    button->Owner().GetComponent<engine::ui::Image>()->SetCornerRadius(game::typography::CornerRadius);
-    auto label = button->Owner().FindChild("Label")->GetComponent<engine::ui::Text>();
-    button->OnClick()
-        .Add([label] {
-            engine::log::DebugLog::Log("ProbeButton clicked");
-            if (label) label->SetText("Pressed");
-        })
-        .Release();
 }
 
 int Run(const app::Options& options) {
@@ -97,6 +72,10 @@ int Run(const app::Options& options) {
     if (!options.inputFile.empty()) ui.SetInputScript(engine::ui::InputScript::Load(options.inputFile));
     loop.AddSystem(&renderer);
     loop.AddSystem(&ui);
+    engine::tween::TweenManager tweens(loop);
+    engine::audio::AudioSystem audio(loop, options.headless ? engine::audio::CreateSilentBackend()
+                                                            : engine::audio::CreateDefaultBackend());
+    engine::physics::PhysicsWorld physics(loop);
 
     bool shotTaken = false;
     std::string shotError;
@@ -110,9 +89,6 @@ int Run(const app::Options& options) {
                                     });
     }
 
-    if (const char* probe = std::getenv("PEGHERO_TEST_PROBE"); probe && std::string(probe) == "1") {
-        BuildTestProbe(loop.GetScene());
-    }
     auto entry = loop.GetScene().CreateObject("ApplicationEntryPoint");
     entry->AddComponent<game::ApplicationEntryPoint>()->scriptableContextProcessors = processors;
 

@@ -28,6 +28,7 @@ FrameLoop::FrameLoop(std::unique_ptr<IClock> clock)
       _scene(std::make_unique<Scene>()),
       _previous(g_current) {
     Time::State() = TimeState{};
+    _scheduler->SetWaitsForExternalWork(_clock->IsDeterministic());
     g_current = this;
 }
 
@@ -55,6 +56,7 @@ void FrameLoop::RunFrame() {
     t.time += t.deltaTime;
     t.realtimeSinceStartup += unscaled;
     ++t.frameCount;
+    _scheduler->BeginFrame(t.frameCount, t.time, t.realtimeSinceStartup);
 
     auto systems = _systems;
     for (auto* s : systems) Guarded("platform events", [&] { s->OnPlatformEvents(); });
@@ -76,7 +78,7 @@ void FrameLoop::RunFrame() {
 
     Guarded("start", [&] { _scene->RunStarts(); });
     Guarded("update", [&] { _scene->RunUpdate(); });
-    Guarded("tasks", [&] { _scheduler->RunFrame(t.frameCount, t.time, t.realtimeSinceStartup); });
+    Guarded("tasks", [&] { _scheduler->RunFrame(); });
     Guarded("late update", [&] { _scene->RunLateUpdate(); });
     for (auto* s : systems) Guarded("tweens", [&] { s->OnTweens(); });
     for (auto* s : systems) Guarded("render", [&] { s->OnRender(); });

@@ -1,6 +1,7 @@
 #include "engine/tasks/Scheduler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "engine/log/DebugLog.h"
@@ -62,10 +63,13 @@ bool Scheduler::IsDue(const detail::Waiter& w) const {
     return false;
 }
 
-void Scheduler::RunFrame(std::int64_t frameCount, double gameTime, double realTime) {
+void Scheduler::BeginFrame(std::int64_t frameCount, double gameTime, double realTime) {
     _frame = frameCount;
     _gameTime = gameTime;
     _realTime = realTime;
+}
+
+void Scheduler::RunFrame() {
     DrainPosted();
     // Collect first, then resume: a resumed routine may add or cancel waits.
     std::vector<detail::Waiter*> due;
@@ -91,6 +95,14 @@ void Scheduler::Post(std::function<void()> work) {
 }
 
 void Scheduler::DrainPosted() {
+    if (_waitsForExternalWork) {
+        auto& work = *_externalWork;
+        std::unique_lock lock(work.mutex);
+        if (!work.done.wait_for(lock, std::chrono::seconds(10), [&work] { return work.count == 0; })) {
+            lock.unlock();
+            log::DebugLog::Warning("background work still running after 10 s; the frame goes on");
+        }
+    }
     std::deque<std::function<void()>> work;
     {
         std::lock_guard lock(_postMutex);

@@ -85,11 +85,6 @@ std::string FormatFloatDefault(const FormatArg& a) {
     return s;
 }
 
-bool IsNumeric(const FormatArg& a) {
-    return a.kind == FormatArg::Kind::Signed || a.kind == FormatArg::Kind::Unsigned ||
-           a.kind == FormatArg::Kind::Float || a.kind == FormatArg::Kind::Double;
-}
-
 double AsDouble(const FormatArg& a) {
     switch (a.kind) {
         case FormatArg::Kind::Signed:

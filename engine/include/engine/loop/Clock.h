@@ -11,12 +11,15 @@ class IClock {
     virtual ~IClock() = default;
     // Blocks as needed to keep the target frame rate (<= 0: no pacing), then returns the delta.
     virtual float NextFrameDelta(int targetFrameRate) = 0;
+    // A deterministic clock makes each frame wait for outstanding background work (see Scheduler).
+    virtual bool IsDeterministic() const { return false; }
 };
 
 class FixedStepClock final : public IClock {
   public:
     explicit FixedStepClock(float step = 1.0f / 60.0f) : _step(step) {}
     float NextFrameDelta(int) override { return _step; }
+    bool IsDeterministic() const override { return true; }
 
   private:
     float _step;

@@ -6,6 +6,7 @@
 //
 // Shutdown() resumes every pending wait with OperationCanceledException and makes later waits fail
 // at once, so that suspended routines unwind instead of leaking at exit.
+#include <condition_variable>
 #include <coroutine>
 #include <cstdint>
 #include <deque>
@@ -39,6 +40,24 @@ struct Waiter {
     Scheduler* scheduler = nullptr;
 };
 
+// Outstanding background work; shared so that work ending after the scheduler is gone is harmless.
+struct ExternalWorkCounter {
+    std::mutex mutex;
+    std::condition_variable done;
+    int count = 0;
+    void Begin() {
+        std::lock_guard lock(mutex);
+        ++count;
+    }
+    void End() {
+        {
+            std::lock_guard lock(mutex);
+            if (count > 0) --count;
+        }
+        done.notify_all();
+    }
+};
+
 // A wait on something outside the scheduler (a completion source) that Shutdown() must end.
 struct ExternalWait {
     virtual ~ExternalWait() = default;
@@ -57,14 +76,31 @@ class Scheduler {
     static Scheduler* Current();
     bool IsMainThread() const { return std::this_thread::get_id() == _mainThread; }
 
-    // Frame-loop side. `gameTime` and `realTime` are the loop's clocks after this frame's advance.
-    void RunFrame(std::int64_t frameCount, double gameTime, double realTime);
+    // Frame-loop side. BeginFrame, at the start of each frame, tells the frame's number and clocks
+    // (after this frame's advance), so that a wait started anywhere in frame N resumes in a later
+    // frame. RunFrame is the continuation phase.
+    void BeginFrame(std::int64_t frameCount, double gameTime, double realTime);
+    void RunFrame();
+    // BeginFrame and RunFrame at once (tests that drive the scheduler by hand).
+    void RunFrame(std::int64_t frameCount, double gameTime, double realTime) {
+        BeginFrame(frameCount, gameTime, realTime);
+        RunFrame();
+    }
     std::int64_t FrameCount() const { return _frame; }
     double GameTime() const { return _gameTime; }
     double RealTime() const { return _realTime; }
 
     // Thread-safe: runs `work` on the main thread at the next RunFrame().
     void Post(std::function<void()> work);
+
+    // Work handed to another thread whose result comes back through Post (a store's operation).
+    // Thread-safe; every Begin is matched by one End, after the result was posted. When waiting is
+    // on (the deterministic clock), RunFrame first waits until no such work is outstanding, so a
+    // result lands in the same frame on every run; the wait gives up after 10 s with a warning.
+    void BeginExternalWork() { _externalWork->Begin(); }
+    void EndExternalWork() { _externalWork->End(); }
+    void SetWaitsForExternalWork(bool waits) { _waitsForExternalWork = waits; }
+    const std::shared_ptr<detail::ExternalWorkCounter>& ExternalWorkCounter() const { return _externalWork; }
     void Shutdown();
     bool IsShutDown() const { return _shutDown; }
     std::size_t PendingCount() const { return _pending.size(); }
@@ -81,6 +117,9 @@ class Scheduler {
     std::thread::id _mainThread;
     std::vector<detail::Waiter*> _pending;
     std::mutex _postMutex;
+    std::shared_ptr<detail::ExternalWorkCounter> _externalWork =
+        std::make_shared<detail::ExternalWorkCounter>();
+    bool _waitsForExternalWork = false;
     std::deque<std::function<void()>> _posted;
     std::vector<std::weak_ptr<detail::ExternalWait>> _external;
     std::int64_t _frame = 0;
@@ -88,6 +127,21 @@ class Scheduler {
     double _realTime = 0;
     bool _shutDown = false;
     Scheduler* _previous = nullptr;
+};
+
+// One piece of background work of the current scheduler, from construction (on the main thread) to
+// destruction (on any thread, after its result was posted). Copies share the one piece.
+class ExternalWork {
+  public:
+    ExternalWork() {
+        if (Scheduler* s = Scheduler::Current()) {
+            _counter = std::shared_ptr<void>(nullptr, [c = s->ExternalWorkCounter()](void*) { c->End(); });
+            s->BeginExternalWork();
+        }
+    }
+
+  private:
+    std::shared_ptr<void> _counter;
 };
 
 }  // namespace engine::tasks

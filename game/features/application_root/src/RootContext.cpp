@@ -2,7 +2,12 @@
 
 #include <stdexcept>
 
+#include "asset_provider/AssetProviderFactory.h"
+#include "component_tracker/ComponentTracker.h"
+#include "device/DeviceDataProvider.h"
 #include "engine/assets/SettingsAsset.h"
+#include "persistent_storage/api/PersistentStorage.h"
+#include "timer/TimerHandler.h"
 
 namespace game {
 
@@ -21,9 +26,22 @@ void RootContext::PrepareApplicationContext(ServiceLocatorContext& applicationCo
     PrepareDependentElements(applicationContext);
 }
 
-void RootContext::PrepareZeroDependentElements(ServiceLocatorContext& /*applicationContext*/) {}
+void RootContext::PrepareZeroDependentElements(ServiceLocatorContext& applicationContext) {
+    auto assetProviderFactory = std::make_shared<AssetProviderFactory>();
+    auto timerHandler = std::make_shared<TimerHandler>();
+    auto componentTracker = std::make_shared<ComponentTracker>();
+    applicationContext.Set(assetProviderFactory);
+    applicationContext.Set(timerHandler);
+    applicationContext.Set(componentTracker);
+}
 
-void RootContext::PrepareDependentElements(ServiceLocatorContext& /*applicationContext*/) {}
+void RootContext::PrepareDependentElements(ServiceLocatorContext& applicationContext) {
+    applicationContext.SetFactory<DeviceDataProvider>(
+        [](qmodules::service_locator::AbstractContext& context) {
+            return std::make_shared<DeviceDataProvider>(
+                context.Get<qmodules::persistent_storage::PersistentStorage>(), true);
+        });
+}
 
 ProcessorList RootContext::LoadProcessors(const std::vector<std::string>& keys) {
     ProcessorList list;

@@ -12,7 +12,7 @@
 namespace game {
 
 class ApplicationEntryPoint final : public engine::Component {
-public:
+  public:
     ProcessorList scriptableContextProcessors;
 
     // Composes a throwaway context from the same list; true and "Context is valid!" in the debug
@@ -22,12 +22,13 @@ public:
     const std::shared_ptr<qmodules::service_locator::ServiceLocatorContext>& Context() const {
         return _serviceLocatorContext;
     }
+    const std::shared_ptr<RootGameController>& Controller() const { return _rootGameController; }
 
-protected:
+  protected:
     void OnStart() override;
     void OnDestroy() override;
 
-private:
+  private:
     std::shared_ptr<RootGameController> _rootGameController;
     std::shared_ptr<qmodules::service_locator::ServiceLocatorContext> _serviceLocatorContext;
 };

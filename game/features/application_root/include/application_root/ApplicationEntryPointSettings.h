@@ -9,7 +9,7 @@
 namespace game {
 
 class ApplicationEntryPointSettings : public engine::assets::SettingsAsset {
-public:
+  public:
     static constexpr const char* Key = "ApplicationEntryPoint";
     std::vector<std::string> scriptableContextProcessors;
     void Deserialize(const nlohmann::json& fields) override {

@@ -11,13 +11,16 @@ namespace game {
 using ProcessorList = std::vector<std::shared_ptr<qmodules::service_locator::ScriptableContextProcessor>>;
 
 class RootContext {
-public:
+  public:
     // Each processor's immediate then deferred systems, in list order; then the root registrations.
     // A null entry stops the composition there with std::invalid_argument.
-    static void PrepareApplicationContext(qmodules::service_locator::ServiceLocatorContext& applicationContext,
-                                          const ProcessorList& processors);
-    static void PrepareZeroDependentElements(qmodules::service_locator::ServiceLocatorContext& applicationContext);
-    static void PrepareDependentElements(qmodules::service_locator::ServiceLocatorContext& applicationContext);
+    static void PrepareApplicationContext(
+        qmodules::service_locator::ServiceLocatorContext& applicationContext,
+        const ProcessorList& processors);
+    static void PrepareZeroDependentElements(
+        qmodules::service_locator::ServiceLocatorContext& applicationContext);
+    static void PrepareDependentElements(
+        qmodules::service_locator::ServiceLocatorContext& applicationContext);
 
     // Resolves the keys of settings assets into processors; throws std::runtime_error naming a key
     // that is missing or is not a context processor.

@@ -47,6 +47,8 @@ struct Operation {
     std::string Key;
     std::optional<std::string> Data;  // writes only
     Source TaskSource;
+    // Lets a deterministic frame loop wait for the result before its continuation phase.
+    engine::tasks::ExternalWork Work;
 };
 
 }  // namespace qmodules::persistent_storage
