@@ -27,15 +27,15 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::string name, std::string_view
     };
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) throw fail(SDL_GetError());
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* raw = nullptr;
     Uint32 rawLength = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &raw, &rawLength)) throw fail(SDL_GetError());
+    if (!SDL_LoadWAV_RW(rw, 1, &format, &raw, &rawLength)) throw fail(SDL_GetError());
 
-    const int channels = spec.channels >= 2 ? 2 : 1;
+    const int channels = format.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt;
-    int needed = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
-                                   static_cast<Uint8>(channels), spec.freq);
+    int needed = SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_F32SYS,
+                                   static_cast<Uint8>(channels), format.freq);
     if (needed < 0) {
         SDL_FreeWAV(raw);
         throw fail(SDL_GetError());
@@ -53,7 +53,7 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::string name, std::string_view
     std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(channels);
     std::vector<float> samples((length / frameBytes) * static_cast<std::size_t>(channels));
     std::memcpy(samples.data(), buffer.data(), samples.size() * sizeof(float));
-    return std::make_shared<AudioClip>(std::move(name), std::move(samples), channels, spec.freq);
+    return std::make_shared<AudioClip>(std::move(name), std::move(samples), channels, format.freq);
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWavFile(const std::string& path) {

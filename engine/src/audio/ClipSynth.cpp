@@ -63,20 +63,20 @@ std::shared_ptr<AudioClip> Combine(std::string name,
 }
 }  // namespace
 
-std::shared_ptr<AudioClip> ClipSynth::Tone(std::string name, const ToneSpec& spec) {
-    if (!(spec.duration >= 0) || spec.duration > kMaxDuration) {
+std::shared_ptr<AudioClip> ClipSynth::Tone(std::string name, const ToneSpec& tone) {
+    if (!(tone.duration >= 0) || tone.duration > kMaxDuration) {
         throw std::invalid_argument("The synthesized clip '" + name + "' needs a duration between 0 and " +
                                     std::to_string(static_cast<int>(kMaxDuration)) + " s");
     }
-    if (spec.waveform != Waveform::Noise && !(spec.frequency > 0)) {
+    if (tone.waveform != Waveform::Noise && !(tone.frequency > 0)) {
         throw std::invalid_argument("The synthesized tone '" + name + "' needs a positive frequency");
     }
     const int rate = AudioClip::kDefaultSampleRate;
-    const auto count = static_cast<std::size_t>(std::lround(static_cast<double>(spec.duration) * rate));
-    const double endFrequency = spec.endFrequency > 0 ? spec.endFrequency : spec.frequency;
-    const float volume = std::clamp(spec.volume, 0.f, 1.f);
-    const float smoothing = std::clamp(spec.lowPass, 0.f, 0.999f);
-    std::uint32_t noise = spec.seed != 0 ? spec.seed : 1;
+    const auto count = static_cast<std::size_t>(std::lround(static_cast<double>(tone.duration) * rate));
+    const double endFrequency = tone.endFrequency > 0 ? tone.endFrequency : tone.frequency;
+    const float volume = std::clamp(tone.volume, 0.f, 1.f);
+    const float smoothing = std::clamp(tone.lowPass, 0.f, 0.999f);
+    std::uint32_t noise = tone.seed != 0 ? tone.seed : 1;
     float filtered = 0;
     double phase = 0;
 
@@ -84,9 +84,9 @@ std::shared_ptr<AudioClip> ClipSynth::Tone(std::string name, const ToneSpec& spe
     for (std::size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / rate;
         const double progress = count > 1 ? static_cast<double>(i) / static_cast<double>(count - 1) : 0.0;
-        const double frequency = spec.frequency + (endFrequency - spec.frequency) * progress;
+        const double frequency = tone.frequency + (endFrequency - tone.frequency) * progress;
         float wave = 0;
-        switch (spec.waveform) {
+        switch (tone.waveform) {
             case Waveform::Sine:
                 wave = static_cast<float>(std::sin(kTwoPi * phase));
                 break;
@@ -106,31 +106,31 @@ std::shared_ptr<AudioClip> ClipSynth::Tone(std::string name, const ToneSpec& spe
         filtered = smoothing > 0 ? filtered + (wave - filtered) * (1.f - smoothing) : wave;
         phase += frequency / rate;
         phase -= std::floor(phase);
-        samples[i] = filtered * volume * EnvelopeLevel(spec.envelope, static_cast<float>(t), spec.duration);
+        samples[i] = filtered * volume * EnvelopeLevel(tone.envelope, static_cast<float>(t), tone.duration);
     }
     return std::make_shared<AudioClip>(std::move(name), std::move(samples));
 }
 
 std::shared_ptr<AudioClip> ClipSynth::Tone(std::string name, float frequency, float duration,
                                            Waveform waveform, float volume) {
-    ToneSpec spec;
-    spec.waveform = waveform;
-    spec.frequency = frequency;
-    spec.duration = duration;
-    spec.volume = volume;
-    return Tone(std::move(name), spec);
+    ToneSpec tone;
+    tone.waveform = waveform;
+    tone.frequency = frequency;
+    tone.duration = duration;
+    tone.volume = volume;
+    return Tone(std::move(name), tone);
 }
 
 std::shared_ptr<AudioClip> ClipSynth::NoiseBurst(std::string name, float duration, float volume,
                                                  float lowPass, std::uint32_t seed) {
-    ToneSpec spec;
-    spec.waveform = Waveform::Noise;
-    spec.duration = duration;
-    spec.volume = volume;
-    spec.lowPass = lowPass;
-    spec.seed = seed;
-    spec.envelope = Envelope{0.002f, duration * 0.3f, 0.3f, duration * 0.6f};
-    return Tone(std::move(name), spec);
+    ToneSpec tone;
+    tone.waveform = Waveform::Noise;
+    tone.duration = duration;
+    tone.volume = volume;
+    tone.lowPass = lowPass;
+    tone.seed = seed;
+    tone.envelope = Envelope{0.002f, duration * 0.3f, 0.3f, duration * 0.6f};
+    return Tone(std::move(name), tone);
 }
 
 std::shared_ptr<AudioClip> ClipSynth::Mix(std::string name,

@@ -211,13 +211,13 @@ TEST(Audio, PlayWithoutClipOrSystemDoesNothing) {
 }
 
 TEST(ClipSynth, TonesHaveTheirLengthAndStayInRange) {
-    ToneSpec spec;
-    spec.waveform = Waveform::Saw;
-    spec.frequency = 220;
-    spec.endFrequency = 110;
-    spec.duration = 0.5f;
-    spec.volume = 0.6f;
-    auto clip = ClipSynth::Tone("sweep", spec);
+    ToneSpec tone;
+    tone.waveform = Waveform::Saw;
+    tone.frequency = 220;
+    tone.endFrequency = 110;
+    tone.duration = 0.5f;
+    tone.volume = 0.6f;
+    auto clip = ClipSynth::Tone("sweep", tone);
     EXPECT_EQ(clip->FrameCount(), 22050u);
     EXPECT_FLOAT_EQ(clip->Length(), 0.5f);
     EXPECT_EQ(clip->Channels(), 1);

@@ -96,28 +96,28 @@ double AsDouble(const FormatArg& a) {
     }
 }
 
-std::string FormatOne(const FormatArg& a, std::string_view spec) {
+std::string FormatOne(const FormatArg& a, std::string_view formatSpec) {
     switch (a.kind) {
         case FormatArg::Kind::Bool:
             return a.b ? "True" : "False";
         case FormatArg::Kind::Text:
             return a.text;
         case FormatArg::Kind::Time:
-            return FormatDateTime(a.time, spec.empty() ? "yyyy-MM-dd HH:mm:ss" : spec);
+            return FormatDateTime(a.time, formatSpec.empty() ? "yyyy-MM-dd HH:mm:ss" : formatSpec);
         default:
             break;
     }
     bool integral = a.kind == FormatArg::Kind::Signed || a.kind == FormatArg::Kind::Unsigned;
-    if (spec.empty()) {
+    if (formatSpec.empty()) {
         if (a.kind == FormatArg::Kind::Signed) return std::to_string(a.i);
         if (a.kind == FormatArg::Kind::Unsigned) return std::to_string(a.u);
         return FormatFloatDefault(a);
     }
-    char kind = spec[0];
-    std::string_view precisionText = spec.substr(1);
+    char kind = formatSpec[0];
+    std::string_view precisionText = formatSpec.substr(1);
     bool standard = std::isalpha(static_cast<unsigned char>(kind)) &&
                     precisionText.find_first_not_of("0123456789") == std::string_view::npos;
-    if (!standard) return CustomNumber(AsDouble(a), spec);
+    if (!standard) return CustomNumber(AsDouble(a), formatSpec);
     int precision = -1;
     if (!precisionText.empty()) precision = std::stoi(std::string(precisionText));
     double v = AsDouble(a);
@@ -243,9 +243,9 @@ void AppendComposite(std::string& out, std::string_view format, const std::vecto
         auto close = format.find('}', i);
         if (close == std::string_view::npos) throw FormatError("Input string was not in a correct format.");
         std::string_view item = format.substr(i + 1, close - i - 1);
-        std::string_view spec;
+        std::string_view formatSpec;
         if (auto colon = item.find(':'); colon != std::string_view::npos) {
-            spec = item.substr(colon + 1);
+            formatSpec = item.substr(colon + 1);
             item = item.substr(0, colon);
         }
         int alignment = 0;
@@ -267,7 +267,7 @@ void AppendComposite(std::string& out, std::string_view format, const std::vecto
                 "Index (zero based) must be greater than or equal to zero and less than the size of the "
                 "argument list.");
         }
-        std::string text = FormatOne(args[index], spec);
+        std::string text = FormatOne(args[index], formatSpec);
         int pad = std::abs(alignment) - static_cast<int>(text.size());
         if (pad > 0 && alignment > 0) result.append(static_cast<std::size_t>(pad), ' ');
         result += text;

@@ -1,7 +1,7 @@
 #pragma once
 // ClipSynth: short synthesized clips for game sounds (blips, hits, sweeps, noise bursts), mono at
-// AudioClip::kDefaultSampleRate. Deterministic: the same spec always gives the same samples (noise
-// comes from the spec's own seed, not from the game's random source). Any thread.
+// AudioClip::kDefaultSampleRate. Deterministic: the same tone description always gives the same samples (noise
+// comes from its own seed, not from the game's random source). Any thread.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,7 +39,7 @@ class ClipSynth {
 
     // std::invalid_argument for a negative or too long duration, or a tone without a positive
     // frequency.
-    static std::shared_ptr<AudioClip> Tone(std::string name, const ToneSpec& spec);
+    static std::shared_ptr<AudioClip> Tone(std::string name, const ToneSpec& tone);
     static std::shared_ptr<AudioClip> Tone(std::string name, float frequency, float duration,
                                            Waveform waveform = Waveform::Sine, float volume = 0.5f);
     // White noise (optionally smoothed) under a short percussive envelope.
