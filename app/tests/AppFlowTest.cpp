@@ -13,6 +13,7 @@
 #include "device/DeviceDataProvider.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeName.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "main_menu/MainMenuState.h"
 
@@ -171,4 +172,46 @@ TEST(AppFlow, DisposeBeforeTheTemplatesLoadDisposesOnlyTheFirstThree) {
     h.RunFrames(5);
     EXPECT_EQ(controller->Disposables().Count(), 3u);
     EXPECT_FALSE(h.Scene().Find("MainCanvas"));
+}
+
+TEST(AppFlow, TheOverlayTakesPressesWhileItsCanvasIsOn) {
+    GameHarness h;
+    h.Start();
+    ASSERT_TRUE(h.RunUntil([&] { return InMenu(h); }));
+    auto* eventSystem = engine::ui::EventSystem::Current();
+    ASSERT_NE(eventSystem, nullptr);
+    engine::ui::ScriptedPress play;
+    play.objectName = "PlayButton";
+    const auto point = h.Ui().Resolve(play);
+    ASSERT_TRUE(point);
+    EXPECT_TRUE(eventSystem->Press(*point).clicked);  // the first press starts the move
+    h.RunFrames(1);
+    ASSERT_TRUE(Overlay(h)->IsCanvasEnabled());
+    auto blocked = eventSystem->Press(*point);
+    EXPECT_FALSE(blocked.button);
+    EXPECT_FALSE(blocked.clicked);
+}
+
+TEST(AppFlow, ACancelledFadeStopsWhereItStandsWithCancellation) {
+    GameHarness h;
+    h.Start();
+    ASSERT_TRUE(h.RunUntil([&] { return InMenu(h); }));
+    engine::tasks::CancellationTokenSource source;
+    bool cancelled = false;
+    auto show = [&]() -> engine::tasks::Task<void> {
+        try {
+            co_await Overlay(h)->Show(source.Token());
+        } catch (const engine::tasks::OperationCanceledException&) {
+            cancelled = true;
+        }
+    };
+    auto task = show();
+    h.RunFrames(6);
+    source.Cancel();
+    EXPECT_TRUE(cancelled);
+    const float stoppedAt = Overlay(h)->Opacity();
+    EXPECT_GT(stoppedAt, 0.f);
+    EXPECT_LT(stoppedAt, 1.f);
+    h.RunFrames(30);
+    EXPECT_EQ(Overlay(h)->Opacity(), stoppedAt);
 }
