@@ -1,6 +1,7 @@
 #pragma once
 // The process's random source for gameplay and engine effects. `--seed N` seeds it so that a run is
 // repeatable; unseeded it starts from the OS's entropy. Main thread only.
+#include <cmath>
 #include <cstdint>
 #include <random>
 
@@ -10,11 +11,10 @@ class Random {
   public:
     static void Seed(std::uint64_t seed) { Engine().seed(seed); }
     static std::mt19937_64& Engine();
-    // Uniform in [min, max) for floats, [min, max] inclusive of min and exclusive of max for ints,
-    // as the original engine's range calls were.
+    // Floats: uniform in [min, max], both ends reachable. Ints: [min, maxExclusive).
     static float Range(float min, float max) {
         if (!(max > min)) return min;
-        return std::uniform_real_distribution<float>(min, max)(Engine());
+        return std::uniform_real_distribution<float>(min, std::nextafter(max, max + 1.0f))(Engine());
     }
     static int Range(int min, int maxExclusive) {
         if (maxExclusive <= min) return min;
