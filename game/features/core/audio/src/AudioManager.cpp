@@ -226,7 +226,10 @@ void AudioManager::FinishCrossfade() {
 Task<void> AudioManager::CrossfadeRoutine(MusicTrack track, CancellationToken token) {
     SoundSource* next = crossfadeMusicSource.Get();
     SoundSource* current = currentMusicSource.Get();
-    if (!next || !current) co_return;
+    if (!next || !current) {
+        _crossfade.reset();
+        co_return;
+    }
     PlayTrackOn(*next, track);
     float timer = 0;
     const float startVolume = current->Volume();

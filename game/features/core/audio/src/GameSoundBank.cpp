@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -116,25 +118,74 @@ SoundCollection Collection(std::vector<AudioClipPtr> clips, float volume) {
 }
 
 // Music: a calm loop in C major (C, Am, F, G, then C, Em, F, G) at 90 beats a minute: a soft pad,
-// a round bass and a pentatonic bell melody. Notes whose tails pass the end wrap to the start, so
-// the loop has no seam.
-class Arranger {
+// a round bass and a pentatonic bell melody. The loop is 21 s long, so it is rendered straight into
+// one buffer by rotating phasors (a few multiplications a sample) rather than through ClipSynth,
+// which costs a sine a sample and would hold up every launch, and at half the effects' rate (its
+// highest partials stay far below that rate's limit). Notes whose tails pass the end wrap to the
+// start, so the loop has no seam.
+class LoopRenderer {
   public:
-    explicit Arranger(float seconds) : _out(static_cast<std::size_t>(seconds * kRate), 0.f) {}
-    void Place(float atSeconds, const AudioClipPtr& clip) {
-        const auto at = static_cast<std::size_t>(atSeconds * kRate);
-        const auto& s = clip->Samples();
-        for (std::size_t k = 0; k < s.size(); ++k) _out[(at + k) % _out.size()] += s[k];
+    struct Partial {
+        float ratio;  // of the note's frequency
+        float gain;
+    };
+
+    static constexpr int kMusicRate = kRate / 2;
+
+    explicit LoopRenderer(float seconds) : _out(static_cast<std::size_t>(seconds * kMusicRate), 0.f) {}
+
+    void Note(float atSeconds, int midi, float duration, float volume, const Envelope& envelope,
+              std::initializer_list<Partial> partials) {
+        const auto start = static_cast<std::size_t>(atSeconds * kMusicRate);
+        const auto count = static_cast<std::size_t>(duration * kMusicRate);
+        const std::vector<float> levels = EnvelopeLevels(envelope, count);
+        for (const Partial& partial : partials) {
+            const double step = 6.283185307179586 * Hz(midi) * partial.ratio / kMusicRate;
+            const double cosStep = std::cos(step), sinStep = std::sin(step);
+            double re = 1, im = 0;  // e^(i * phase), turned by one step a sample
+            const float gain = volume * partial.gain;
+            std::size_t at = start % _out.size();
+            for (std::size_t k = 0; k < count; ++k) {
+                _out[at] += gain * levels[k] * static_cast<float>(im);
+                if (++at == _out.size()) at = 0;
+                const double nextRe = re * cosStep - im * sinStep;
+                im = re * sinStep + im * cosStep;
+                re = nextRe;
+            }
+        }
     }
+
     AudioClipPtr Finish(std::string name, float peak) {
         float max = 0;
         for (float v : _out) max = std::max(max, std::abs(v));
         const float gain = max > 0 ? peak / max : 1.f;
         for (float& v : _out) v *= gain;
-        return std::make_shared<AudioClip>(std::move(name), std::move(_out));
+        return std::make_shared<AudioClip>(std::move(name), std::move(_out), 1, kMusicRate);
     }
 
   private:
+    // Linear attack, decay to the sustain level, hold, linear release to 0.
+    static std::vector<float> EnvelopeLevels(const Envelope& e, std::size_t count) {
+        std::vector<float> levels(count);
+        const auto attack = static_cast<std::size_t>(e.attack * kMusicRate);
+        const auto decay = static_cast<std::size_t>(e.decay * kMusicRate);
+        const auto release = std::min(count, static_cast<std::size_t>(e.release * kMusicRate));
+        for (std::size_t k = 0; k < count; ++k) {
+            float level = e.sustain;
+            if (k < attack) {
+                level = static_cast<float>(k) / static_cast<float>(attack);
+            } else if (k < attack + decay) {
+                level = 1.f - (1.f - e.sustain) * static_cast<float>(k - attack) / static_cast<float>(decay);
+            }
+            if (k + release >= count && release > 0) {
+                level =
+                    std::min(level, e.sustain * static_cast<float>(count - k) / static_cast<float>(release));
+            }
+            levels[k] = level;
+        }
+        return levels;
+    }
+
     std::vector<float> _out;
 };
 
@@ -149,20 +200,15 @@ AudioClipPtr ComposeMusic() {
         {C3, {C4, E4, G4}}, {A3 - 12, {A3, C4, E4}}, {F3 - 12, {A3, C4, F4}}, {G3 - 12, {B3, D4, G4}},
         {C3, {C4, E4, G4}}, {E3 - 12, {B3, E4, G4}}, {F3 - 12, {A3, C4, F4}}, {G3 - 12, {B3, D4, G4}},
     };
-    const float length = beat * beatsPerChord * static_cast<float>(chords.size());
-    Arranger music(length);
+    LoopRenderer music(beat * beatsPerChord * static_cast<float>(chords.size()));
 
     for (std::size_t i = 0; i < chords.size(); ++i) {
         const float at = beat * beatsPerChord * static_cast<float>(i);
-        const float hold = beat * beatsPerChord + 0.6f;
-        for (int voice : chords[i].voices) {
-            music.Place(at, Tone("pad", Spec(Waveform::Sine, Hz(voice), hold, 0.09f, kPad)));
-            music.Place(at, Tone("pad", Spec(Waveform::Triangle, Hz(voice + 12), hold, 0.02f, kPad)));
-        }
+        const float hold = beat * beatsPerChord + 0.6f;  // overlaps the next chord: no gaps
+        for (int voice : chords[i].voices) music.Note(at, voice, hold, 0.09f, kPad, {{1, 1}, {2, 0.18f}});
         for (int b : {0, 2}) {
-            music.Place(at + beat * static_cast<float>(b),
-                        Tone("bass", Spec(Waveform::Triangle, Hz(chords[i].bass), beat * 1.6f, 0.2f,
-                                          Envelope{0.01f, 0.3f, 0.5f, 0.35f})));
+            music.Note(at + beat * static_cast<float>(b), chords[i].bass, beat * 1.6f, 0.2f,
+                       Envelope{0.01f, 0.3f, 0.5f, 0.35f}, {{1, 1}, {2, 0.3f}, {3, 0.1f}});
         }
     }
 
@@ -182,9 +228,8 @@ AudioClipPtr ComposeMusic() {
         {28, D5, 1},    {29, B4, 1},       {30, D5, 2},                           // G
     };
     for (const auto& n : melody) {
-        const float duration = n.beats * beat + 0.5f;
-        music.Place(n.beat * beat,
-                    Chime("melody", n.note, duration, 0.16f, Envelope{0.01f, 0.35f, 0.3f, 0.45f}));
+        music.Note(n.beat * beat, n.note, n.beats * beat + 0.5f, 0.16f, Envelope{0.01f, 0.35f, 0.3f, 0.45f},
+                   {{1, 1}, {2, 0.25f}, {3, 0.06f}});
     }
     return music.Finish("music_calm_loop", 0.7f);
 }
@@ -249,7 +294,7 @@ Bank Build() {
         0.6f);
     b.breakableBreak = Collection(
         {ClipSynth::Mix("breakable_break",
-                        {Noise("crack", 0.22f, 0.25f, 0.85f, 21),
+                        {Noise("crack", 0.22f, 0.18f, 0.85f, 21),
                          Tone("crack", Spec(Waveform::Triangle, Hz(E5), 0.25f, 0.3f, kPluck, Hz(E4))),
                          Chime("crack", G6, 0.2f, 0.12f)})},
         0.7f);
@@ -259,7 +304,7 @@ Bank Build() {
                             0.7f);
     b.bonusBreak = Collection(
         {ClipSynth::Mix("bonus_break", {Arpeggio("bonus_break", {C5, G5, C6, E6, G6, C7}, 0.05f, 0.6f, 0.22f),
-                                        Noise("sparkle", 0.35f, 0.08f, 0.3f, 31)})},
+                                        Noise("sparkle", 0.35f, 0.06f, 0.75f, 31)})},
         0.8f);
     b.bonusReward = Collection({ClipSynth::Concat("bonus_reward", {Chime("coin", B5, 0.07f, 0.3f, kPluck),
                                                                    Chime("coin", E6, 0.3f, 0.3f, kBell)})},
