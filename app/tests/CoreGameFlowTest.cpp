@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "GameHarness.h"
+#include "application_root/LoadingScreen.h"
+#include "application_root/MainCanvas.h"
+#include "component_tracker/ComponentTracker.h"
+#include "core/audio/AudioManager.h"
+#include "core/camera/CoreGameplayCamera.h"
+#include "core/context/CoreGameplayContext.h"
+#include "core/level/CoreGameplayLevel.h"
+#include "core/states/CoreGameState.h"
+#include "core/ui/CoreGameplayUIContainer.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "main_menu/MainMenuState.h"
+
+using apptest::GameHarness;
+using namespace game;
+
+namespace {
+
+bool InMenu(GameHarness& h) {
+    auto* menu = h.CurrentState<MainMenuState>();
+    return menu && menu->Screen();
+}
+
+bool Settled(GameHarness& h) {
+    auto* hook = h.Controller() ? h.Controller()->LoadingHook() : nullptr;
+    return !hook || !hook->Screen() || !hook->Screen()->IsCanvasEnabled();
+}
+
+// The context of the run being played, once it is built.
+const CoreGameplayContext* Run(GameHarness& h) {
+    auto* state = h.CurrentState<CoreGameState>();
+    auto* controller = state ? state->Controller() : nullptr;
+    return controller ? controller->CoreGameplayContext().get() : nullptr;
+}
+
+std::size_t CountSubtree(const engine::SceneObject& object) {
+    std::size_t n = 1;
+    for (const auto& child : object.Children()) n += CountSubtree(*child);
+    return n;
+}
+
+// The scene's objects apart from the process's audio manager, which outlives every run.
+std::size_t RunObjects(GameHarness& h) {
+    std::size_t n = h.Scene().ObjectCount();
+    if (auto* audio = AudioManager::Instance()) n -= CountSubtree(audio->Owner());
+    return n;
+}
+
+const CoreGameplayContext* PlayAndWait(GameHarness& h) {
+    if (!h.Press("PlayButton")) return nullptr;
+    if (!h.RunUntil([&] { return Run(h) && Settled(h); })) return nullptr;
+    return Run(h);
+}
+
+bool LeaveAndWait(GameHarness& h, const CoreGameplayContext& run) {
+    run.CoreGameplayUIContainer()->InvokeGoToMainMenu();
+    return h.RunUntil([&] { return InMenu(h) && Settled(h); });
+}
+
+}  // namespace
+
+TEST(CoreGameFlow, Hello) {
+    GameHarness h;
+    h.Start();
+    ASSERT_TRUE(h.RunUntil([&] { return InMenu(h); }));
+    const CoreGameplayContext* run = PlayAndWait(h);
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->CoreGameplayLevel());
+    EXPECT_TRUE(run->CoreGameplayCamera());
+    auto canvas = h.Service<ComponentTracker>()->Get<MainCanvas>();
+    EXPECT_EQ(run->CoreGameplayUIContainer()->Owner().Parent(), canvas->MainParent());
+}
+
+TEST(CoreGameFlow, LeavingARunDestroysWhatItMadeAndASecondRunStartsCleanly) {
+    GameHarness h;
+    h.Start();
+    ASSERT_TRUE(h.RunUntil([&] { return InMenu(h) && Settled(h); }));
+    const std::size_t inMenu = RunObjects(h);
+
+    const CoreGameplayContext* first = PlayAndWait(h);
+    ASSERT_NE(first, nullptr);
+    const std::size_t inRun = RunObjects(h);
+    EXPECT_GT(inRun, inMenu);
+    auto level = first->CoreGameplayLevel();
+    auto camera = first->CoreGameplayCamera();
+    auto ui = first->CoreGameplayUIContainer();
+    auto token = first->CancellationToken();
+
+    engine::Time::SetTimeScale(0);  // as a pausing popup would leave it
+    ASSERT_TRUE(LeaveAndWait(h, *first));
+    EXPECT_EQ(engine::Time::TimeScale(), 1.f);
+    EXPECT_FALSE(level);
+    EXPECT_FALSE(camera);
+    EXPECT_FALSE(ui);
+    h.RunFrames(2);
+    EXPECT_EQ(RunObjects(h), inMenu);
+
+    const CoreGameplayContext* second = PlayAndWait(h);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->CoreGameplayLevel());
+    EXPECT_FALSE(second->CoreGameplayLevel() == level);
+    EXPECT_EQ(RunObjects(h), inRun);
+    EXPECT_EQ(engine::Time::TimeScale(), 1.f);
+    h.RunFrames(30);  // the run goes on, unpaused
+    EXPECT_TRUE(second->CoreGameplayLevel());
+
+    ASSERT_TRUE(LeaveAndWait(h, *second));
+    h.RunFrames(2);
+    EXPECT_EQ(RunObjects(h), inMenu);
+}
+
+TEST(CoreGameFlow, ASecondGoToMainMenuReachesNoHandler) {
+    GameHarness h;
+    h.Start();
+    ASSERT_TRUE(h.RunUntil([&] { return InMenu(h) && Settled(h); }));
+    const CoreGameplayContext* run = PlayAndWait(h);
+    ASSERT_NE(run, nullptr);
+    auto ui = run->CoreGameplayUIContainer();
+    ui->InvokeGoToMainMenu();
+    EXPECT_TRUE(ui->GoToMainMenu.Empty());
+    ui->InvokeGoToMainMenu();  // a second press of restart
+    ASSERT_TRUE(h.RunUntil([&] { return InMenu(h) && Settled(h); }));
+    h.RunFrames(30);
+    EXPECT_TRUE(InMenu(h));
+}

@@ -1,0 +1,120 @@
+#include "core/states/CoreGameplayController.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "application_root/MainCanvas.h"
+#include "asset_provider/AssetProviderFactory.h"
+#include "component_tracker/ComponentTracker.h"
+#include "config/ConfigService.h"
+#include "core/audio/AudioManager.h"
+#include "core/camera/CoreGameplayCamera.h"
+#include "core/data/GameplaySettingsAssets.h"
+#include "core/level/CoreGameplayLevel.h"
+#include "core/services/game_actions/GameActionsService.h"
+#include "core/services/hero/HeroService.h"
+#include "core/ui/CoreGameplayUIContainer.h"
+#include "disposable/DisposablesExtensions.h"
+#include "engine/assets/AssetSystem.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "value_logger/api/Logger.h"
+
+namespace game {
+
+namespace {
+
+std::shared_ptr<engine::assets::ObjectTemplate> RequireTemplate(const std::string& key) {
+    auto& assets = engine::assets::AssetSystem::Instance();
+    if (key.empty() || !assets.HasKey(key))
+        throw std::runtime_error("The object template '" + key + "' is missing");
+    auto objectTemplate = std::dynamic_pointer_cast<engine::assets::ObjectTemplate>(assets.LoadNow(key));
+    if (!objectTemplate) throw std::runtime_error("'" + key + "' is not an object template");
+    return objectTemplate;
+}
+
+template <class T>
+engine::Handle<T> RequireRoot(const engine::Handle<engine::SceneObject>& instance, const std::string& key) {
+    auto component = instance ? instance->GetComponent<T>() : engine::Handle<T>();
+    if (!component)
+        throw std::runtime_error("The template '" + key + "' has no " + engine::ShortTypeName<T>() +
+                                 " at its root");
+    return component;
+}
+
+// The process's audio manager is made once and outlives every run, so it is not the run's to undo.
+void EnsureAudioManager() {
+    if (AudioManager::Instance()) return;
+    auto& assets = engine::assets::AssetSystem::Instance();
+    if (!assets.HasKey(AudioManager::TemplateKey)) return;
+    if (auto managerTemplate = std::dynamic_pointer_cast<engine::assets::ObjectTemplate>(
+            assets.LoadNow(AudioManager::TemplateKey)))
+        managerTemplate->Instantiate();
+}
+
+}  // namespace
+
+CoreGameplayController::CoreGameplayController(
+    std::shared_ptr<qmodules::service_locator::AbstractContext> abstractContext,
+    std::shared_ptr<DeviceDataProvider> deviceDataProvider)
+    : _abstractContext(std::move(abstractContext)), _deviceDataProvider(std::move(deviceDataProvider)) {}
+
+engine::tasks::Task<void> CoreGameplayController::Initialize(
+    engine::tasks::CancellationToken cancellationToken) {
+    auto self = shared_from_this();  // keeps the controller alive across the load
+
+    auto factory = _abstractContext->Get<AssetProviderFactory>();
+    if (!factory) throw std::runtime_error("No AssetProviderFactory in the context");
+    _assetProvider = AddToDisposables(factory->Create(), _disposables);
+
+    auto provider = _assetProvider;
+    auto setup = co_await provider->LoadAsset<GameplaySetupScriptable>(CoreGameplaySetupScriptableKey,
+                                                                       cancellationToken);
+    cancellationToken.ThrowIfCancellationRequested();
+    if (!setup)
+        throw std::runtime_error(std::string("\"") + CoreGameplaySetupScriptableKey +
+                                 "\" could not be loaded");
+    const GameplayTemplates& templates = setup->Templates();
+    const std::shared_ptr<const GameplayConfigScriptable>& config = setup->Config();
+
+    auto cameraObject =
+        AddToDisposables(RequireTemplate(templates.GameplayCamera)->Instantiate(), _disposables);
+    auto camera = RequireRoot<CoreGameplayCamera>(cameraObject, templates.GameplayCamera);
+
+    EnsureAudioManager();
+    auto levelObject =
+        AddToDisposables(RequireTemplate(templates.CoreGameplayLevel)->Instantiate(), _disposables);
+    auto level = RequireRoot<CoreGameplayLevel>(levelObject, templates.CoreGameplayLevel);
+
+    auto tracker = _abstractContext->Get<ComponentTracker>();
+    auto canvas = tracker ? tracker->Get<MainCanvas>() : engine::Handle<MainCanvas>();
+    auto uiObject = AddToDisposables(
+        RequireTemplate(templates.UIContainer)->Instantiate(canvas ? canvas->MainParent() : nullptr),
+        _disposables);
+    auto ui = RequireRoot<CoreGameplayUIContainer>(uiObject, templates.UIContainer);
+
+    auto logger = qmodules::value_logger::Logger::GetLogger<CoreGameplayController>(true);
+    auto configService = std::make_shared<config::ConfigService>(config->OfflineConfigDataLoader());
+
+    auto gameActionsService =
+        std::make_shared<GameActionsService>(configService, _deviceDataProvider, logger);
+    auto heroService = std::make_shared<HeroService>(configService, *config, _deviceDataProvider, logger);
+
+    _coreGameplayContext = std::make_shared<game::CoreGameplayContext>(
+        cancellationToken, _assetProvider, _deviceDataProvider, config, level, ui, camera, configService,
+        gameActionsService, /*currencyService*/ nullptr, /*experienceService*/ nullptr,
+        /*perksService*/ nullptr,
+        /*wavesService*/ nullptr, heroService, /*enemiesService*/ nullptr);
+
+    camera->Init(*_coreGameplayContext);
+    level->Init(*_coreGameplayContext);
+    ui->Init(*_coreGameplayContext);
+}
+
+void CoreGameplayController::Dispose() {
+    // First, so that it holds even when an entry below throws.
+    engine::Time::SetTimeScale(1);
+    _disposables.DisposeAll();
+}
+
+}  // namespace game
