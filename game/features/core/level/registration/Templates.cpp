@@ -1,0 +1,17 @@
+// The level's object templates: "CoreGameplayLevel" and "PachinkoBall".
+#include "core/level/CoreGameplayLevel.h"
+#include "core/level/LevelTemplate.h"
+#include "engine/assets/AssetSystem.h"
+
+namespace game {
+namespace {
+
+const bool kRegistered = [] {
+    auto& assets = engine::assets::AssetSystem::Instance();
+    assets.RegisterTemplate(CoreGameplayLevel::TemplateKey, BuildCoreGameplayLevel);
+    assets.RegisterTemplate(kPachinkoBallTemplateKey, BuildPachinkoBall);
+    return true;
+}();
+
+}  // namespace
+}  // namespace game

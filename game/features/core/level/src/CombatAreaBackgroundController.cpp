@@ -1,0 +1,29 @@
+#include "core/level/CombatAreaBackgroundController.h"
+
+#include "engine/prefs/StoredPreferences.h"
+
+namespace game {
+
+void CombatAreaBackgroundController::Init(const CoreGameplayContext& /*context*/) {
+    Init();
+}
+
+void CombatAreaBackgroundController::Init() {
+    auto& prefs = engine::prefs::StoredPreferences::Instance();
+    int number = prefs.HasKey(BackgroundNum) ? prefs.GetInt(BackgroundNum) : 1;
+    // A value outside 1 to 3 would otherwise stop the rotation for good: nothing would ever store
+    // a valid one again.
+    if (number < 1 || number > 3) number = 1;
+
+    engine::SceneObject* backgrounds[] = {_background1.Get(), _background2.Get(), _background3.Get()};
+    const engine::render::SpritePtr* sprites[] = {&_pachinkoBackgroundSprite1, &_pachinkoBackgroundSprite2,
+                                                  &_pachinkoBackgroundSprite3};
+    for (int i = 0; i < 3; ++i) {
+        if (backgrounds[i]) backgrounds[i]->SetActive(i + 1 == number);
+    }
+    if (auto* renderer = _pachinkoBackgroundRenderer.Get()) renderer->SetSprite(*sprites[number - 1]);
+    prefs.SetInt(BackgroundNum, number % 3 + 1);
+    _shown = number;
+}
+
+}  // namespace game

@@ -1,0 +1,75 @@
+// The level drawn offscreen at 450 x 975 with balls launched through TrySpawn: the balls show on
+// the board, over the pegs, with the hero on its backdrop above. The frame is kept as
+// level-with-balls.png in the test's build folder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "LevelWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screenshot.h"
+#include "palette/Palette.h"
+
+#ifndef LEVEL_TEST_ARTIFACT_DIR
+#define LEVEL_TEST_ARTIFACT_DIR "."
+#endif
+
+namespace game {
+namespace {
+
+bool Near(engine::Color a, engine::Color b, float tolerance = 0.06f) {
+    return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance &&
+           std::fabs(a.b - b.b) <= tolerance;
+}
+
+TEST(LevelRender, BallsLaunchedThroughTrySpawnShowOnTheBoard) {
+    leveltest::LevelWorld w;
+    // The run's camera as the camera template fits it to 9:19.5: centred, half height 6.5.
+    auto cameraObject = w.loop.GetScene().CreateObject("Camera");
+    auto camera = cameraObject->AddComponent<engine::render::Camera>();
+    camera->SetOrthographicSize(6.5f);
+    camera->SetBackgroundColor(palette::Night);
+
+    w.Start();
+    auto& spawner = w.Spawner();
+    for (int i = 0; i < 6; ++i) {
+        w.loop.RunFrames(25);
+        ASSERT_TRUE(spawner.TrySpawn(true, {}));
+    }
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(spawner.TrySpawn(false, {-1.5f + 0.6f * i, 0.4f, 0}));
+    w.loop.RunFrames(20);
+
+    // The display joins for the one frame drawn (drawing every frame offscreen is slow).
+    engine::render::RenderOptions options;
+    options.mode = engine::render::DisplayMode::Offscreen;
+    options.width = 450;
+    options.height = 975;
+    engine::render::RenderSystem display(options);
+    auto image = display.Capture();
+    ASSERT_TRUE(image.has_value());
+    const std::string path = std::string(LEVEL_TEST_ARTIFACT_DIR) + "/level-with-balls.png";
+    std::string error;
+    EXPECT_TRUE(engine::render::WritePng(path, *image, &error)) << error;
+
+    int ballsSeen = 0, shown = 0;
+    for (const auto& ball : spawner.BallPool()) {
+        if (!ball->Owner().ActiveSelf()) continue;
+        ++shown;
+        engine::Vec2 at = camera->WorldToScreenPoint(ball->GetTransform().Position().xy());
+        engine::Color pixel = image->At(static_cast<int>(at.x), image->height - 1 - static_cast<int>(at.y));
+        if (Near(pixel, palette::Ball)) ++ballsSeen;
+    }
+    EXPECT_EQ(shown, 12);
+    EXPECT_GE(ballsSeen, 10) << "balls drawn where they are";
+
+    // The hero stands on its backdrop, above the board.
+    engine::Vec2 hero =
+        camera->WorldToScreenPoint(w.level->Hero()->GetTransform().Position().xy() + engine::Vec2{0, 0.42f});
+    EXPECT_TRUE(Near(image->At(static_cast<int>(hero.x), image->height - 1 - static_cast<int>(hero.y)),
+                     palette::Hero));
+}
+
+}  // namespace
+}  // namespace game
