@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "palette/Palette.h"
+
 namespace game::level_art {
 namespace {
 
@@ -115,26 +117,29 @@ struct Theme {
     bool stars;
 };
 
-const Theme& ThemeOf(int theme) {
-    static const std::array<Theme, 3> themes{{
-        // 1: a meadow at dusk.
-        {Color::Rgba(0x1d1f4cff), Color::Rgba(0xe58a63ff), Color::Rgba(0xffd27aff), Color::Rgba(0x4a4785ff),
-         Color::Rgba(0x2f5f66ff), Color::Rgba(0x2e7a4cff), Color::Rgba(0xf2d36bff), Color::Rgba(0x1c2344ff),
-         Color::Rgba(0x121831ff), false},
-        // 2: a forest at night.
-        {Color::Rgba(0x080e2aff), Color::Rgba(0x27467aff), Color::Rgba(0xe8f0ffff), Color::Rgba(0x1f2d5cff),
-         Color::Rgba(0x173f45ff), Color::Rgba(0x1f5a44ff), Color::Rgba(0x9be7ffff), Color::Rgba(0x0f1f36ff),
-         Color::Rgba(0x0a1424ff), true},
-        // 3: a canyon in the desert.
-        {Color::Rgba(0x3b2c63ff), Color::Rgba(0xf2a65eff), Color::Rgba(0xfff0b0ff), Color::Rgba(0x8c4c5cff),
-         Color::Rgba(0xb8703fff), Color::Rgba(0x7c4a36ff), Color::Rgba(0xf7c66bff), Color::Rgba(0x2a1c30ff),
-         Color::Rgba(0x1b1320ff), false},
-    }};
-    return themes[static_cast<std::size_t>(std::clamp(theme, 1, 3) - 1)];
+constexpr Color Darker(Color c, float by) {
+    return {c.r * (1 - by), c.g * (1 - by), c.b * (1 - by), c.a};
 }
 
-Color Darker(Color c, float by) {
-    return {c.r * (1 - by), c.g * (1 - by), c.b * (1 - by), c.a};
+// Every colour is one of the game's palette, mixed or darkened, so backdrops and board sit with the
+// interface.
+const Theme& ThemeOf(int theme) {
+    using namespace palette;
+    static const std::array<Theme, 3> themes{{
+        // 1: a meadow at dusk.
+        {Color::Lerp(Deep, Experience, 0.25f), Color::Lerp(Primary, Health, 0.35f), Coin,
+         Color::Lerp(Outline, Experience, 0.3f), Darker(Secondary, 0.55f), Darker(Success, 0.45f), Coin,
+         Color::Lerp(Deep, Panel, 0.4f), Night, false},
+        // 2: a forest at night.
+        {Night, Color::Lerp(PanelRaised, Secondary, 0.2f), TextPrimary, Panel, Darker(Slime, 0.68f),
+         Darker(Success, 0.6f), Secondary, Color::Lerp(Night, Secondary, 0.08f), Night, true},
+        // 3: a canyon in the desert.
+        {Color::Lerp(Deep, Experience, 0.4f), Color::Lerp(Primary, Coin, 0.3f),
+         Color::Lerp(Coin, TextPrimary, 0.5f), Color::Lerp(Health, Deep, 0.45f), Darker(Primary, 0.3f),
+         Darker(Color::Lerp(Primary, Health, 0.4f), 0.55f), Coin, Color::Lerp(Deep, Health, 0.1f), Night,
+         false},
+    }};
+    return themes[static_cast<std::size_t>(std::clamp(theme, 1, 3) - 1)];
 }
 
 int PixelsOf(float units) {

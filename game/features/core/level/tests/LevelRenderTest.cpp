@@ -1,6 +1,7 @@
 // The level drawn offscreen at 450 x 975 with balls launched through TrySpawn: the balls show on
-// the board, over the pegs, with the hero on its backdrop above. The frame is kept as
-// level-with-balls.png in the test's build folder.
+// the board, over the pegs, with the hero on its backdrop above. The frames are kept in the test's
+// build folder: level-with-balls.png (backdrop and layout 1), level-backdrop2-layout2.png and
+// level-backdrop3-layout3.png.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,8 +25,10 @@ bool Near(engine::Color a, engine::Color b, float tolerance = 0.06f) {
            std::fabs(a.b - b.b) <= tolerance;
 }
 
-TEST(LevelRender, BallsLaunchedThroughTrySpawnShowOnTheBoard) {
+void RenderWithBalls(int variant) {
+    SCOPED_TRACE("backdrop and layout " + std::to_string(variant));
     leveltest::LevelWorld w;
+    w.prefs->SetInt("BackgroundNum", variant);
     // The run's camera as the camera template fits it to 9:19.5: centred, half height 6.5.
     auto cameraObject = w.loop.GetScene().CreateObject("Camera");
     auto camera = cameraObject->AddComponent<engine::render::Camera>();
@@ -33,6 +36,7 @@ TEST(LevelRender, BallsLaunchedThroughTrySpawnShowOnTheBoard) {
     camera->SetBackgroundColor(palette::Night);
 
     w.Start();
+    for (int i = 1; i < variant; ++i) w.level->ChangePachinkoLevel();
     auto& spawner = w.Spawner();
     for (int i = 0; i < 6; ++i) {
         w.loop.RunFrames(25);
@@ -49,7 +53,10 @@ TEST(LevelRender, BallsLaunchedThroughTrySpawnShowOnTheBoard) {
     engine::render::RenderSystem display(options);
     auto image = display.Capture();
     ASSERT_TRUE(image.has_value());
-    const std::string path = std::string(LEVEL_TEST_ARTIFACT_DIR) + "/level-with-balls.png";
+    const std::string name = variant == 1 ? "level-with-balls.png"
+                                          : "level-backdrop" + std::to_string(variant) + "-layout" +
+                                                std::to_string(variant) + ".png";
+    const std::string path = std::string(LEVEL_TEST_ARTIFACT_DIR) + "/" + name;
     std::string error;
     EXPECT_TRUE(engine::render::WritePng(path, *image, &error)) << error;
 
@@ -69,6 +76,10 @@ TEST(LevelRender, BallsLaunchedThroughTrySpawnShowOnTheBoard) {
         camera->WorldToScreenPoint(w.level->Hero()->GetTransform().Position().xy() + engine::Vec2{0, 0.42f});
     EXPECT_TRUE(Near(image->At(static_cast<int>(hero.x), image->height - 1 - static_cast<int>(hero.y)),
                      palette::Hero));
+}
+
+TEST(Level, BallsLaunchedThroughTrySpawnShowOnTheBoard) {
+    for (int variant = 1; variant <= 3; ++variant) RenderWithBalls(variant);
 }
 
 }  // namespace

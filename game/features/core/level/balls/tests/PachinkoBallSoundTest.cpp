@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,21 @@ TEST_F(BallSoundTest, Hello) {
     loop.RunFrames(12);  // 0.2 s: the first sound may come 0.1 s into the game
     HitAt(5);
     EXPECT_EQ(Playing("hit"), std::vector<float>{0.65f});
+}
+
+TEST_F(BallSoundTest, VolumeFactorTable) {
+    struct Case {
+        float speed;
+        std::optional<float> volume;
+    };
+    for (Case c :
+         {Case{1.9f, std::nullopt}, Case{2, 0.44f}, Case{5, 0.65f}, Case{10, 1.0f}, Case{25, 1.0f}}) {
+        auto v = PachinkoBall::CollisionVolume(c.speed, 2, 10);
+        ASSERT_EQ(v.has_value(), c.volume.has_value()) << c.speed;
+        if (v) {
+            EXPECT_NEAR(*v, *c.volume, 1e-6) << c.speed;
+        }
+    }
 }
 
 TEST_F(BallSoundTest, VolumeFollowsTheImpactSpeed) {

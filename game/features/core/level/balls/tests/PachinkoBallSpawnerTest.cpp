@@ -390,20 +390,5 @@ TEST_F(SpawnerTest, BallsFallBounceOffPegsAndWallsAndReachTheBucketRow) {
     }
 }
 
-TEST(PachinkoBallSound, VolumeGrowsWithTheImpactSpeed) {
-    struct Case {
-        float speed;
-        std::optional<float> volume;
-    };
-    for (Case c :
-         {Case{1.9f, std::nullopt}, Case{2, 0.44f}, Case{5, 0.65f}, Case{10, 1.0f}, Case{25, 1.0f}}) {
-        auto v = PachinkoBall::CollisionVolume(c.speed, 2, 10);
-        ASSERT_EQ(v.has_value(), c.volume.has_value()) << c.speed;
-        if (v) {
-            EXPECT_NEAR(*v, *c.volume, 1e-6) << c.speed;
-        }
-    }
-}
-
 }  // namespace
 }  // namespace game
