@@ -172,8 +172,7 @@ class BucketStandIn : public engine::Component {
     void OnUpdate() override {
         auto* s = spawner.Get();
         for (const auto& ball : s->BallPool()) {
-            if (!ball->Owner().ActiveSelf() || !Landed(ball->GetTransform().Position().xy(), *board))
-                continue;
+            if (!ball->Owner().ActiveSelf() || !Landed(ball->_rb->Position(), *board)) continue;
             const int id = ball->BallId();
             s->HideBall(id);
             s->TrySpawn(false, RespawnPoint(id, *board));
