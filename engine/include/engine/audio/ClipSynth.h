@@ -1,7 +1,7 @@
 #pragma once
 // ClipSynth: short synthesized clips for game sounds (blips, hits, sweeps, noise bursts), mono at
-// AudioClip::kDefaultSampleRate. Deterministic: the same tone description always gives the same samples (noise
-// comes from its own seed, not from the game's random source). Any thread.
+// AudioClip::kDefaultSampleRate. Deterministic: the same tone description always gives the same samples
+// (noise comes from its own seed, not from the game's random source). Any thread.
 #include <cstdint>
 #include <memory>
 #include <string>
