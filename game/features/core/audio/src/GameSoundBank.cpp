@@ -60,16 +60,16 @@ enum Note : int {
     C7 = 96,
 };
 
-ToneSpec Spec(Waveform wave, float frequency, float duration, float volume, Envelope envelope,
-              float endFrequency = 0) {
-    ToneSpec spec;
-    spec.waveform = wave;
-    spec.frequency = frequency;
-    spec.endFrequency = endFrequency;
-    spec.duration = duration;
-    spec.volume = volume;
-    spec.envelope = envelope;
-    return spec;
+ToneSpec ToneDesc(Waveform wave, float frequency, float duration, float volume, Envelope envelope,
+                  float endFrequency = 0) {
+    ToneSpec desc;
+    desc.waveform = wave;
+    desc.frequency = frequency;
+    desc.endFrequency = endFrequency;
+    desc.duration = duration;
+    desc.volume = volume;
+    desc.envelope = envelope;
+    return desc;
 }
 
 // A struck note: fast attack, a decay to a low level and a soft tail.
@@ -79,16 +79,17 @@ constexpr Envelope kBell{0.003f, 0.25f, 0.3f, 0.3f};
 // A sustained pad: slow in, slow out.
 constexpr Envelope kPad{0.45f, 0.4f, 0.8f, 0.9f};
 
-AudioClipPtr Tone(const std::string& name, const ToneSpec& spec) {
-    return ClipSynth::Tone(name, spec);
+AudioClipPtr Tone(const std::string& name, const ToneSpec& desc) {
+    return ClipSynth::Tone(name, desc);
 }
 
 // A warm note: a sine with a quiet octave above it.
 AudioClipPtr Chime(const std::string& name, int midi, float duration, float volume,
                    Envelope envelope = kBell) {
     return ClipSynth::Mix(
-        name, {Tone(name, Spec(Waveform::Sine, Hz(midi), duration, volume, envelope)),
-               Tone(name, Spec(Waveform::Sine, Hz(midi + 12), duration * 0.7f, volume * 0.25f, envelope))});
+        name,
+        {Tone(name, ToneDesc(Waveform::Sine, Hz(midi), duration, volume, envelope)),
+         Tone(name, ToneDesc(Waveform::Sine, Hz(midi + 12), duration * 0.7f, volume * 0.25f, envelope))});
 }
 
 // Short notes one after another, each ringing on under the next.
@@ -97,7 +98,7 @@ AudioClipPtr Arpeggio(const std::string& name, const std::vector<int>& notes, fl
     const float length = step * static_cast<float>(notes.size() - 1) + ring;
     std::vector<float> out(static_cast<std::size_t>(length * kRate) + 1, 0.f);
     for (std::size_t i = 0; i < notes.size(); ++i) {
-        auto note = Tone(name, Spec(wave, Hz(notes[i]), ring, volume, kBell));
+        auto note = Tone(name, ToneDesc(wave, Hz(notes[i]), ring, volume, kBell));
         const auto at = static_cast<std::size_t>(step * static_cast<float>(i) * kRate);
         const auto& s = note->Samples();
         for (std::size_t k = 0; k < s.size() && at + k < out.size(); ++k) out[at + k] += s[k];
@@ -268,10 +269,10 @@ Bank Build() {
     b.victory = Collection({Arpeggio("victory", {C5, E5, G5, C6, E6}, 0.11f, 0.9f, 0.32f)}, 0.8f);
     b.defeat = Collection({Arpeggio("defeat", {G4, Eb4, C4}, 0.28f, 0.9f, 0.35f, Waveform::Triangle)}, 0.8f);
 
-    b.ballLaunch = Collection({Tone("ball_launch_1", Spec(Waveform::Sine, Hz(G4), 0.14f, 0.4f,
-                                                          Envelope{0.01f, 0.05f, 0.6f, 0.07f}, Hz(D5))),
-                               Tone("ball_launch_2", Spec(Waveform::Sine, Hz(A4), 0.14f, 0.4f,
-                                                          Envelope{0.01f, 0.05f, 0.6f, 0.07f}, Hz(E5)))},
+    b.ballLaunch = Collection({Tone("ball_launch_1", ToneDesc(Waveform::Sine, Hz(G4), 0.14f, 0.4f,
+                                                              Envelope{0.01f, 0.05f, 0.6f, 0.07f}, Hz(D5))),
+                               Tone("ball_launch_2", ToneDesc(Waveform::Sine, Hz(A4), 0.14f, 0.4f,
+                                                              Envelope{0.01f, 0.05f, 0.6f, 0.07f}, Hz(E5)))},
                               0.6f);
     // Bounces ring through the pentatonic scale, so a busy board sounds like a wind chime.
     std::vector<AudioClipPtr> pings;
@@ -280,22 +281,22 @@ Bank Build() {
     }
     b.ballCollision = Collection(std::move(pings), 0.35f);
 
-    b.bucketEnter =
-        Collection({Tone("bucket_enter", Spec(Waveform::Sine, Hz(C5), 0.16f, 0.45f, kPluck, Hz(G4)))}, 0.6f);
+    b.bucketEnter = Collection(
+        {Tone("bucket_enter", ToneDesc(Waveform::Sine, Hz(C5), 0.16f, 0.45f, kPluck, Hz(G4)))}, 0.6f);
     b.bucketLevelUp = Collection({Arpeggio("bucket_level_up", {C5, E5, G5, C6}, 0.07f, 0.35f, 0.3f)}, 0.7f);
 
     b.breakableHit = Collection(
-        {ClipSynth::Mix("breakable_hit_1", {Tone("tick", Spec(Waveform::Triangle, Hz(A5), 0.07f, 0.35f,
-                                                              Envelope{0.002f, 0.04f, 0.2f, 0.03f})),
+        {ClipSynth::Mix("breakable_hit_1", {Tone("tick", ToneDesc(Waveform::Triangle, Hz(A5), 0.07f, 0.35f,
+                                                                  Envelope{0.002f, 0.04f, 0.2f, 0.03f})),
                                             Noise("tick", 0.03f, 0.12f, 0.7f, 11)}),
-         ClipSynth::Mix("breakable_hit_2", {Tone("tick", Spec(Waveform::Triangle, Hz(G5), 0.07f, 0.35f,
-                                                              Envelope{0.002f, 0.04f, 0.2f, 0.03f})),
+         ClipSynth::Mix("breakable_hit_2", {Tone("tick", ToneDesc(Waveform::Triangle, Hz(G5), 0.07f, 0.35f,
+                                                                  Envelope{0.002f, 0.04f, 0.2f, 0.03f})),
                                             Noise("tick", 0.03f, 0.12f, 0.7f, 12)})},
         0.6f);
     b.breakableBreak = Collection(
         {ClipSynth::Mix("breakable_break",
                         {Noise("crack", 0.22f, 0.18f, 0.85f, 21),
-                         Tone("crack", Spec(Waveform::Triangle, Hz(E5), 0.25f, 0.3f, kPluck, Hz(E4))),
+                         Tone("crack", ToneDesc(Waveform::Triangle, Hz(E5), 0.25f, 0.3f, kPluck, Hz(E4))),
                          Chime("crack", G6, 0.2f, 0.12f)})},
         0.7f);
 
@@ -318,7 +319,7 @@ Bank Build() {
     auto thud = [](const std::string& name, int from, int to, std::uint32_t seed) {
         return ClipSynth::Mix(name,
                               {Noise(name, 0.1f, 0.2f, 0.95f, seed),
-                               Tone(name, Spec(Waveform::Sine, Hz(from), 0.16f, 0.45f, kPluck, Hz(to)))});
+                               Tone(name, ToneDesc(Waveform::Sine, Hz(from), 0.16f, 0.45f, kPluck, Hz(to)))});
     };
     auto equipment = [&](HeroEquipmentType type, AudioClipPtr launch, AudioClipPtr hit, float volume) {
         HeroEquipmentSounds s;
@@ -328,27 +329,29 @@ Bank Build() {
         b.equipment.push_back(std::move(s));
     };
     equipment(HeroEquipmentType::MagicWand,
-              Tone("wand_launch", Spec(Waveform::Sine, Hz(A5), 0.15f, 0.3f, kPluck, Hz(E6))),
+              Tone("wand_launch", ToneDesc(Waveform::Sine, Hz(A5), 0.15f, 0.3f, kPluck, Hz(E6))),
               Chime("wand_hit", C6, 0.14f, 0.3f, kPluck), 0.5f);
-    equipment(HeroEquipmentType::Javelin,
-              ClipSynth::Mix("javelin_launch", {swish("javelin_launch", 41),
-                                                Tone("javelin_launch", Spec(Waveform::Triangle, Hz(D4), 0.15f,
-                                                                            0.2f, kPluck, Hz(A4)))}),
-              thud("javelin_hit", G3, C3, 42), 0.6f);
-    equipment(HeroEquipmentType::PoisonVial,
-              ClipSynth::Concat("vial_launch",
-                                {Tone("bubble", Spec(Waveform::Sine, Hz(E4), 0.07f, 0.3f, kPluck, Hz(B4))),
-                                 Tone("bubble", Spec(Waveform::Sine, Hz(G4), 0.07f, 0.3f, kPluck, Hz(D5)))}),
-              ClipSynth::Mix("vial_hit",
-                             {Noise("vial_hit", 0.18f, 0.12f, 0.9f, 43),
-                              Tone("vial_hit", Spec(Waveform::Sine, Hz(A3), 0.2f, 0.35f, kPluck, Hz(E3)))}),
-              0.6f);
+    equipment(
+        HeroEquipmentType::Javelin,
+        ClipSynth::Mix("javelin_launch", {swish("javelin_launch", 41),
+                                          Tone("javelin_launch", ToneDesc(Waveform::Triangle, Hz(D4), 0.15f,
+                                                                          0.2f, kPluck, Hz(A4)))}),
+        thud("javelin_hit", G3, C3, 42), 0.6f);
+    equipment(
+        HeroEquipmentType::PoisonVial,
+        ClipSynth::Concat("vial_launch",
+                          {Tone("bubble", ToneDesc(Waveform::Sine, Hz(E4), 0.07f, 0.3f, kPluck, Hz(B4))),
+                           Tone("bubble", ToneDesc(Waveform::Sine, Hz(G4), 0.07f, 0.3f, kPluck, Hz(D5)))}),
+        ClipSynth::Mix("vial_hit",
+                       {Noise("vial_hit", 0.18f, 0.12f, 0.9f, 43),
+                        Tone("vial_hit", ToneDesc(Waveform::Sine, Hz(A3), 0.2f, 0.35f, kPluck, Hz(E3)))}),
+        0.6f);
     equipment(HeroEquipmentType::Shuriken, swish("potion_launch", 44),
               Arpeggio("potion_heal", {C5, E5, G5}, 0.08f, 0.4f, 0.28f), 0.6f);
     equipment(
         HeroEquipmentType::Sword, swish("sword_launch", 45),
-        ClipSynth::Mix("sword_hit", {Tone("clang", Spec(Waveform::Triangle, Hz(E5), 0.18f, 0.3f, kBell)),
-                                     Tone("clang", Spec(Waveform::Sine, Hz(B5), 0.14f, 0.15f, kBell)),
+        ClipSynth::Mix("sword_hit", {Tone("clang", ToneDesc(Waveform::Triangle, Hz(E5), 0.18f, 0.3f, kBell)),
+                                     Tone("clang", ToneDesc(Waveform::Sine, Hz(B5), 0.14f, 0.15f, kBell)),
                                      Noise("clang", 0.04f, 0.1f, 0.5f, 46)}),
         0.55f);
 
@@ -360,15 +363,15 @@ Bank Build() {
         b.enemies.push_back(std::move(s));
     };
     auto fall = [](const std::string& name, int from, int to) {
-        return Tone(name, Spec(Waveform::Triangle, Hz(from), 0.32f, 0.3f, Envelope{0.01f, 0.1f, 0.6f, 0.15f},
-                               Hz(to)));
+        return Tone(name, ToneDesc(Waveform::Triangle, Hz(from), 0.32f, 0.3f,
+                                   Envelope{0.01f, 0.1f, 0.6f, 0.15f}, Hz(to)));
     };
     enemy(EnemyClass::Melee, thud("melee_attack", E3, C3, 51), fall("melee_dying", G4, C4), 0.55f);
     enemy(EnemyClass::Jumping,
-          Tone("jumping_attack", Spec(Waveform::Sine, Hz(C4), 0.18f, 0.35f, kPluck, Hz(G4))),
+          Tone("jumping_attack", ToneDesc(Waveform::Sine, Hz(C4), 0.18f, 0.35f, kPluck, Hz(G4))),
           fall("jumping_dying", C5, F4), 0.55f);
     enemy(EnemyClass::Distance,
-          Tone("distance_attack", Spec(Waveform::Triangle, Hz(E6), 0.14f, 0.22f, kPluck, Hz(A5))),
+          Tone("distance_attack", ToneDesc(Waveform::Triangle, Hz(E6), 0.14f, 0.22f, kPluck, Hz(A5))),
           fall("distance_dying", E5, A4), 0.55f);
     return b;
 }

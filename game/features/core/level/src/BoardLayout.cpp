@@ -177,48 +177,48 @@ float BoardSpec::BucketRight(std::size_t i) const {
 
 BoardSpec ParseBoardSpec(std::string_view text, std::string_view source) {
     json j = ParseJson(text, source);
-    BoardSpec spec;
+    BoardSpec desc;
     const json& bounds = Member(j, "bounds", source);
-    spec.bounds = {Get<float>(bounds, "left", source), Get<float>(bounds, "right", source),
+    desc.bounds = {Get<float>(bounds, "left", source), Get<float>(bounds, "right", source),
                    Get<float>(bounds, "top", source), Get<float>(bounds, "bottom", source)};
-    if (!(spec.bounds.left < spec.bounds.right && spec.bounds.bottom < spec.bounds.top))
+    if (!(desc.bounds.left < desc.bounds.right && desc.bounds.bottom < desc.bounds.top))
         Fail(source, "empty bounds");
-    spec.frame = ReadPoints(Member(j, "frame", source), source, "frame");
-    if (spec.frame.size() < 2) Fail(source, "the frame needs at least 2 points");
+    desc.frame = ReadPoints(Member(j, "frame", source), source, "frame");
+    if (desc.frame.size() < 2) Fail(source, "the frame needs at least 2 points");
 
     if (auto it = j.find("ball"); it != j.end()) {
-        spec.ball.radius = GetOr(*it, "radius", spec.ball.radius, source);
-        spec.ball.gravityScale = GetOr(*it, "gravityScale", spec.ball.gravityScale, source);
-        spec.ball.material = ReadMaterial(*it, "material", spec.ball.material, source);
+        desc.ball.radius = GetOr(*it, "radius", desc.ball.radius, source);
+        desc.ball.gravityScale = GetOr(*it, "gravityScale", desc.ball.gravityScale, source);
+        desc.ball.material = ReadMaterial(*it, "material", desc.ball.material, source);
     }
-    if (!(spec.ball.radius > 0)) Fail(source, "the ball needs a positive radius");
+    if (!(desc.ball.radius > 0)) Fail(source, "the ball needs a positive radius");
     if (auto it = j.find("materials"); it != j.end()) {
-        spec.pegMaterial = ReadMaterial(*it, "peg", spec.pegMaterial, source);
-        spec.wallMaterial = ReadMaterial(*it, "wall", spec.wallMaterial, source);
-        spec.floorMaterial = ReadMaterial(*it, "floor", spec.floorMaterial, source);
+        desc.pegMaterial = ReadMaterial(*it, "peg", desc.pegMaterial, source);
+        desc.wallMaterial = ReadMaterial(*it, "wall", desc.wallMaterial, source);
+        desc.floorMaterial = ReadMaterial(*it, "floor", desc.floorMaterial, source);
     }
 
     const json& row = Member(j, "bucketRow", source);
-    spec.bucketRow.top = Get<float>(row, "top", source);
-    spec.bucketRow.dividerWidth = GetOr(row, "dividerWidth", spec.bucketRow.dividerWidth, source);
+    desc.bucketRow.top = Get<float>(row, "top", source);
+    desc.bucketRow.dividerWidth = GetOr(row, "dividerWidth", desc.bucketRow.dividerWidth, source);
     for (const auto& name : Member(row, "equipment", source)) {
         config::EquipmentType type{};
         if (!name.is_string() || !config::TryParseEquipmentType(name.get<std::string>(), type) ||
             type == config::EquipmentType::None) {
             Fail(source, "unknown equipment " + name.dump());
         }
-        spec.bucketRow.equipment.push_back(type);
+        desc.bucketRow.equipment.push_back(type);
     }
-    if (spec.bucketRow.equipment.empty()) Fail(source, "the bucket row needs buckets");
-    if (!(spec.bucketRow.top > spec.bounds.bottom && spec.bucketRow.top < spec.bounds.top)) {
+    if (desc.bucketRow.equipment.empty()) Fail(source, "the bucket row needs buckets");
+    if (!(desc.bucketRow.top > desc.bounds.bottom && desc.bucketRow.top < desc.bounds.top)) {
         Fail(source, "the bucket row's top is outside the board");
     }
 
-    spec.layouts = Get<std::vector<std::string>>(j, "layouts", source);
-    if (spec.layouts.size() != 3) Fail(source, "\"layouts\" names exactly three layouts");
-    spec.shownLayout = GetOr(j, "shownLayout", 1, source);
-    if (spec.shownLayout < 1 || spec.shownLayout > 3) Fail(source, "\"shownLayout\" is 1, 2 or 3");
-    return spec;
+    desc.layouts = Get<std::vector<std::string>>(j, "layouts", source);
+    if (desc.layouts.size() != 3) Fail(source, "\"layouts\" names exactly three layouts");
+    desc.shownLayout = GetOr(j, "shownLayout", 1, source);
+    if (desc.shownLayout < 1 || desc.shownLayout > 3) Fail(source, "\"shownLayout\" is 1, 2 or 3");
+    return desc;
 }
 
 BoardLayout ParseBoardLayout(std::string_view text, std::string_view key, const BoardSpec& board) {

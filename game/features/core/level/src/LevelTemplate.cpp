@@ -109,43 +109,43 @@ Handle<PachinkoBonusBreakable> BuildBreakablePeg(Scene& scene, SceneObject* pare
     return breakable;
 }
 
-Handle<PachinkoBonusMultiplier> BuildGate(Scene& scene, SceneObject* parent, const GateSpec& spec) {
-    auto gate = Node(scene, "MultiplierGate_x" + std::to_string(spec.multiplier), parent, spec.position);
-    auto trigger = gate->AddComponent<physics::BoxCollider>(spec.size);
+Handle<PachinkoBonusMultiplier> BuildGate(Scene& scene, SceneObject* parent, const GateSpec& desc) {
+    auto gate = Node(scene, "MultiplierGate_x" + std::to_string(desc.multiplier), parent, desc.position);
+    auto trigger = gate->AddComponent<physics::BoxCollider>(desc.size);
     trigger->SetTrigger(true);
     auto fill =
-        Paint(*gate, ShapeKind::RoundedRectangle, spec.size, palette::Gate.WithAlpha(0.3f), order::Gate);
-    fill->SetCornerRadius(spec.size.y / 2);
+        Paint(*gate, ShapeKind::RoundedRectangle, desc.size, palette::Gate.WithAlpha(0.3f), order::Gate);
+    fill->SetCornerRadius(desc.size.y / 2);
     for (float side : {-1.0f, 1.0f}) {
-        auto rim = Shape(scene, "Rim", gate.Get(), ShapeKind::RoundedRectangle, {0, side * spec.size.y / 2},
-                         {spec.size.x, 0.035f}, palette::Gate, order::Gate + 1);
+        auto rim = Shape(scene, "Rim", gate.Get(), ShapeKind::RoundedRectangle, {0, side * desc.size.y / 2},
+                         {desc.size.x, 0.035f}, palette::Gate, order::Gate + 1);
         rim->SetCornerRadius(0.0175f);
     }
     // One dot per multiple, so the gate's worth reads without text.
     const float dot = 0.07f, gap = 0.05f;
-    float x0 = -(static_cast<float>(spec.multiplier) * (dot + gap) - gap) / 2 + dot / 2;
-    for (int i = 0; i < spec.multiplier; ++i) {
+    float x0 = -(static_cast<float>(desc.multiplier) * (dot + gap) - gap) / 2 + dot / 2;
+    for (int i = 0; i < desc.multiplier; ++i) {
         Shape(scene, "Mark", gate.Get(), ShapeKind::Circle, {x0 + static_cast<float>(i) * (dot + gap), 0},
               {dot, dot}, palette::TextPrimary, order::Gate + 1);
     }
     auto multiplier = gate->AddComponent<PachinkoBonusMultiplier>();
     multiplier->_collider = trigger;
-    multiplier->_initialMultiplier = spec.multiplier;
-    if (spec.sweepDistance != 0) {
+    multiplier->_initialMultiplier = desc.multiplier;
+    if (desc.sweepDistance != 0) {
         auto mover = gate->AddComponent<PachinkoHorizontalMover>();
         mover->_movedNode = gate;
-        mover->_distance = spec.sweepDistance;
-        mover->_speed = spec.sweepSpeed;
+        mover->_distance = desc.sweepDistance;
+        mover->_speed = desc.sweepSpeed;
     }
     return multiplier;
 }
 
 Handle<PachinkoBonusCounter> BuildBonusCounter(Scene& scene, SceneObject* parent,
-                                               const BonusCounterSpec& spec, const BoardSpec& board) {
-    auto object = Node(scene, "PachinkoBonusCounter", parent, spec.position);
-    auto collider = object->AddComponent<physics::CircleCollider>(spec.radius);
+                                               const BonusCounterSpec& desc, const BoardSpec& board) {
+    auto object = Node(scene, "PachinkoBonusCounter", parent, desc.position);
+    auto collider = object->AddComponent<physics::CircleCollider>(desc.radius);
     collider->SetMaterial(board.pegMaterial);
-    const float d = 2 * spec.radius;
+    const float d = 2 * desc.radius;
     Paint(*object, ShapeKind::Circle, {d, d}, palette::BonusCounter, order::Peg);
     Shape(scene, "Face", object.Get(), ShapeKind::Circle, {}, {d * 0.78f, d * 0.78f}, palette::Panel,
           order::Peg + 1);
@@ -153,8 +153,8 @@ Handle<PachinkoBonusCounter> BuildBonusCounter(Scene& scene, SceneObject* parent
           order::Peg + 2);
     auto counter = object->AddComponent<PachinkoBonusCounter>();
     counter->_collider = collider;
-    counter->_cameraZoomAmount = spec.cameraZoomAmount;
-    counter->_cameraMovementYAmount = spec.cameraMovementYAmount;
+    counter->_cameraZoomAmount = desc.cameraZoomAmount;
+    counter->_cameraMovementYAmount = desc.cameraMovementYAmount;
     return counter;
 }
 
@@ -297,12 +297,12 @@ Handle<SceneObject> MakeBall(Scene& scene, SceneObject* parent, const BallSpec& 
     return o;
 }
 
-Handle<PachinkoBallSpawner> BuildSpawner(Scene& scene, SceneObject* board, const BoardSpec& spec) {
+Handle<PachinkoBallSpawner> BuildSpawner(Scene& scene, SceneObject* board, const BoardSpec& desc) {
     auto object = Node(scene, "PachinkoBallSpawner", board);
     auto spawner = object->AddComponent<PachinkoBallSpawner>();
     auto balls = Node(scene, "Balls", board);
     spawner->_ballsParent = balls;
-    const BallSpec ball = spec.ball;
+    const BallSpec ball = desc.ball;
     spawner->_ballTemplate = std::make_shared<engine::assets::ObjectTemplate>(
         [ball](Scene& s, SceneObject* parent) { return MakeBall(s, parent, ball); });
 
