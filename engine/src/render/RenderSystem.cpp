@@ -9,6 +9,7 @@
 #include "engine/log/DebugLog.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Display.h"
+#include "engine/render/ParticleBurst.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace engine::render {
@@ -33,6 +34,13 @@ RectF FitFrame(Vec2 output, float aspect) {
     }
     return {std::floor((output.x - w) * 0.5f), std::floor((output.y - h) * 0.5f), w, h};
 }
+
+// What the cameras draw of the world, in drawing order once sorted.
+struct WorldDrawable {
+    int order;
+    const SpriteRenderer* sprite;
+    const ParticleBurst* burst;
+};
 
 Affine2D ObjectToWorld(const Transform& t) {
     Vec2 origin = t.TransformPoint({0, 0});
@@ -179,23 +187,27 @@ void RenderSystem::DrawFrame() {
     Scene* scene = CurrentScene();
 
     std::vector<Camera*> cameras;
-    std::vector<SpriteRenderer*> renderers;
+    std::vector<WorldDrawable> drawables;
     if (scene) {
         for (const auto& root : scene->Roots()) {
-            for (auto& h : root->GetComponentsInChildren<Camera>()) {
-                if (h && h->IsActiveAndEnabled()) cameras.push_back(h.Get());
-            }
-            for (auto& h : root->GetComponentsInChildren<SpriteRenderer>()) {
-                if (h && h->IsActiveAndEnabled()) renderers.push_back(h.Get());
+            // One walk keeps sprites and particle bursts in hierarchy order among themselves.
+            for (auto& h : root->GetComponentsInChildren<Component>()) {
+                Component* c = h.Get();
+                if (!c || !c->IsActiveAndEnabled()) continue;
+                if (auto* camera = dynamic_cast<Camera*>(c)) {
+                    cameras.push_back(camera);
+                } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(c)) {
+                    drawables.push_back({sprite->GetSortingOrder(), sprite, nullptr});
+                } else if (auto* burst = dynamic_cast<ParticleBurst*>(c)) {
+                    if (burst->IsAlive()) drawables.push_back({burst->GetSortingOrder(), nullptr, burst});
+                }
             }
         }
     }
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->GetDepth() < b->GetDepth(); });
-    std::stable_sort(renderers.begin(), renderers.end(),
-                     [](const SpriteRenderer* a, const SpriteRenderer* b) {
-                         return a->GetSortingOrder() < b->GetSortingOrder();
-                     });
+    std::stable_sort(drawables.begin(), drawables.end(),
+                     [](const WorldDrawable& a, const WorldDrawable& b) { return a.order < b.order; });
 
     _backend->BeginFrame(_options.letterbox, frame,
                          cameras.empty() ? _options.clearColor : cameras.front()->GetBackgroundColor());
@@ -204,10 +216,15 @@ void RenderSystem::DrawFrame() {
         float ppu = camera->PixelsPerUnit();
         Vec2 centre = camera->GetTransform().Position().xy();
         Affine2D worldToScreen{Vec2{frame.width, frame.height} * 0.5f - centre * ppu, {ppu, 0}, {0, ppu}};
-        for (SpriteRenderer* r : renderers) {
-            int layer = r->Owner().Layer();
+        for (const WorldDrawable& d : drawables) {
+            const Component& c = d.sprite ? static_cast<const Component&>(*d.sprite) : *d.burst;
+            int layer = c.Owner().Layer();
             if (layer >= 0 && layer < 32 && !(camera->GetCullingMask() & (1u << layer))) continue;
-            DrawRenderer(painter, worldToScreen, *r);
+            if (d.sprite) {
+                DrawRenderer(painter, worldToScreen, *d.sprite);
+            } else {
+                d.burst->Draw(painter, worldToScreen);
+            }
         }
     }
     auto overlays = _overlays;
