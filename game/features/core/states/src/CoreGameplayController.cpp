@@ -13,6 +13,7 @@
 #include "core/level/CoreGameplayLevel.h"
 #include "core/services/game_actions/GameActionsService.h"
 #include "core/services/hero/HeroService.h"
+#include "core/services/perks/PerksService.h"
 #include "core/ui/CoreGameplayUIContainer.h"
 #include "disposable/DisposablesExtensions.h"
 #include "engine/assets/AssetSystem.h"
@@ -98,12 +99,13 @@ engine::tasks::Task<void> CoreGameplayController::Initialize(
 
     auto gameActionsService =
         std::make_shared<GameActionsService>(configService, _deviceDataProvider, logger);
+    auto perksService = std::make_shared<PerksService>(configService, logger);
     auto heroService = std::make_shared<HeroService>(configService, *config, _deviceDataProvider, logger);
 
     _coreGameplayContext = std::make_shared<game::CoreGameplayContext>(
         cancellationToken, _assetProvider, _deviceDataProvider, config, level, ui, camera, configService,
         gameActionsService, /*currencyService*/ nullptr, /*experienceService*/ nullptr,
-        /*perksService*/ nullptr,
+        perksService,
         /*wavesService*/ nullptr, heroService, /*enemiesService*/ nullptr);
 
     camera->Init(*_coreGameplayContext);

@@ -135,6 +135,7 @@ TEST_F(CoreGameplayControllerTest, PlacesThePartsAndFillsTheContext) {
     ASSERT_TRUE(run.ConfigService());
     EXPECT_TRUE(run.ConfigService()->ConfigData());  // the built-in configuration was read
     EXPECT_TRUE(run.GameActionsService());
+    EXPECT_TRUE(run.PerksService());
     ASSERT_TRUE(run.HeroService());
     EXPECT_FLOAT_EQ(run.HeroService()->HeroMovementSpeed(),
                     run.ScriptableConfig()->GameSettings().HeroMovementSpeed());
