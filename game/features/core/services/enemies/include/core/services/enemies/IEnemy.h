@@ -1,0 +1,20 @@
+#pragma once
+// What the enemies service needs of an enemy in combat: where it stands, which lane it came from,
+// and what its kill pays. The enemy component implements it; the service holds enemies weakly, so an
+// enemy destroyed without dying simply drops out of the queries. Main thread only.
+#include "engine/core/Math.h"
+
+namespace game {
+
+class IEnemy {
+  public:
+    virtual ~IEnemy() = default;
+    // World position (x, y) of the enemy's scene node.
+    virtual engine::Vec2 WorldPosition() const = 0;
+    // Index of the lane the enemy was spawned on.
+    virtual int WorldSpawnPos() const = 0;
+    virtual int GetCoinsReward() const = 0;
+    virtual int GetExperienceReward() const = 0;
+};
+
+}  // namespace game
