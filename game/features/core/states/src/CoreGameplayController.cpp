@@ -11,6 +11,8 @@
 #include "core/camera/CoreGameplayCamera.h"
 #include "core/data/GameplaySettingsAssets.h"
 #include "core/level/CoreGameplayLevel.h"
+#include "core/services/currency/CurrencyService.h"
+#include "core/services/experience/ExperienceService.h"
 #include "core/services/game_actions/GameActionsService.h"
 #include "core/services/hero/HeroService.h"
 #include "core/services/perks/PerksService.h"
@@ -99,13 +101,15 @@ engine::tasks::Task<void> CoreGameplayController::Initialize(
 
     auto gameActionsService =
         std::make_shared<GameActionsService>(configService, _deviceDataProvider, logger);
+    auto currencyService = std::make_shared<CurrencyService>(*config, _deviceDataProvider, logger);
+    // No popup manager exists yet to show the perk choice; the request is bound once there is one.
+    auto experienceService = std::make_shared<ExperienceService>(configService, nullptr, logger);
     auto perksService = std::make_shared<PerksService>(configService, logger);
     auto heroService = std::make_shared<HeroService>(configService, *config, _deviceDataProvider, logger);
 
     _coreGameplayContext = std::make_shared<game::CoreGameplayContext>(
         cancellationToken, _assetProvider, _deviceDataProvider, config, level, ui, camera, configService,
-        gameActionsService, /*currencyService*/ nullptr, /*experienceService*/ nullptr,
-        perksService,
+        gameActionsService, currencyService, experienceService, perksService,
         /*wavesService*/ nullptr, heroService, /*enemiesService*/ nullptr);
 
     camera->Init(*_coreGameplayContext);
