@@ -12,10 +12,12 @@
 #include "core/data/GameplaySettingsAssets.h"
 #include "core/level/CoreGameplayLevel.h"
 #include "core/services/currency/CurrencyService.h"
+#include "core/services/enemies/EnemiesService.h"
 #include "core/services/experience/ExperienceService.h"
 #include "core/services/game_actions/GameActionsService.h"
 #include "core/services/hero/HeroService.h"
 #include "core/services/perks/PerksService.h"
+#include "core/services/waves/WavesService.h"
 #include "core/ui/CoreGameplayUIContainer.h"
 #include "disposable/DisposablesExtensions.h"
 #include "engine/assets/AssetSystem.h"
@@ -105,12 +107,24 @@ engine::tasks::Task<void> CoreGameplayController::Initialize(
     // No popup manager exists yet to show the perk choice; the request is bound once there is one.
     auto experienceService = std::make_shared<ExperienceService>(configService, nullptr, logger);
     auto perksService = std::make_shared<PerksService>(configService, logger);
+    // The win request is bound once a popup manager exists.
+    auto wavesService = std::make_shared<WavesService>(configService, _deviceDataProvider, nullptr,
+                                                       level->BossIntroBanner(), logger);
     auto heroService = std::make_shared<HeroService>(configService, *config, _deviceDataProvider, logger);
+    // The level's spawner does not spawn enemies yet, so the service is handed none.
+    auto enemiesService = AddToDisposables(
+        std::make_shared<EnemiesService>(
+            wavesService, heroService, std::weak_ptr<IEnemySpawner>(),
+            [currencyService](std::int64_t coins) {
+                currencyService->ChangeCurrencyAmount(Currency::Coins, coins);
+            },
+            [experienceService](int experience) { experienceService->ExperienceEarned(experience); }, logger),
+        _disposables);
 
     _coreGameplayContext = std::make_shared<game::CoreGameplayContext>(
         cancellationToken, _assetProvider, _deviceDataProvider, config, level, ui, camera, configService,
-        gameActionsService, currencyService, experienceService, perksService,
-        /*wavesService*/ nullptr, heroService, /*enemiesService*/ nullptr);
+        gameActionsService, currencyService, experienceService, perksService, wavesService, heroService,
+        enemiesService);
 
     camera->Init(*_coreGameplayContext);
     level->Init(*_coreGameplayContext);

@@ -13,6 +13,7 @@
 #include "core/level/CoreGameplayLevel.h"
 #include "core/services/game_actions/GameActionsService.h"
 #include "core/services/hero/HeroService.h"
+#include "core/services/waves/WavesService.h"
 #include "core/states/CoreGameplayController.h"
 #include "core/ui/CoreGameplayUIContainer.h"
 #include "engine/assets/AssetSystem.h"
@@ -136,6 +137,9 @@ TEST_F(CoreGameplayControllerTest, PlacesThePartsAndFillsTheContext) {
     EXPECT_TRUE(run.ConfigService()->ConfigData());  // the built-in configuration was read
     EXPECT_TRUE(run.GameActionsService());
     EXPECT_TRUE(run.PerksService());
+    ASSERT_TRUE(run.WavesService());
+    EXPECT_TRUE(run.WavesService()->CurrentWaveData());  // the built-in table has a first wave
+    EXPECT_TRUE(run.EnemiesService());
     ASSERT_TRUE(run.HeroService());
     EXPECT_FLOAT_EQ(run.HeroService()->HeroMovementSpeed(),
                     run.ScriptableConfig()->GameSettings().HeroMovementSpeed());
