@@ -1,8 +1,9 @@
 #pragma once
 // CoreGameplayUIContainer: the root component of a run's interface, instantiated under the main
 // canvas's main parent. It carries the GoToMainMenu event through which the run ends and gives the
-// popup manager and the HUD root to the run. The HUD and popups join this object later; until then
-// PopupManager reads as null. Main thread only.
+// popup manager and the HUD root to the run. Its Init wires the HUD (launch button, coin display,
+// wave progress, experience display) to the run's services. The popups join this object later; until
+// then PopupManager reads as null. Main thread only.
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/events/Event.h"
@@ -10,11 +11,17 @@
 namespace game {
 
 class CoreGameplayContext;
+class CurrencyDisplay;
+class ExperienceLevelDisplay;
+class LaunchBallButton;
 class PopupManager;
+class ProgressBar;
 
 class CoreGameplayUIContainer : public engine::Component {
   public:
-    // Called last among the run's Init calls, once the context is complete.
+    // Called last among the run's Init calls, once the context is complete: initialises the launch
+    // button, the coin display, the wave progress and the experience display, in that order (each
+    // one that the template has).
     virtual void Init(const CoreGameplayContext& context);
 
     const engine::Handle<game::PopupManager>& PopupManager() const { return _popupManager; }
@@ -30,9 +37,24 @@ class CoreGameplayUIContainer : public engine::Component {
         _popupManager = std::move(popupManager);
     }
     void SetHudParentObject(engine::Handle<engine::SceneObject> hud) { _hudParentObject = std::move(hud); }
+    void SetHud(engine::Handle<game::LaunchBallButton> launchBallButton,
+                engine::Handle<game::CurrencyDisplay> currencyDisplay,
+                engine::Handle<game::ProgressBar> progressBar,
+                engine::Handle<game::ExperienceLevelDisplay> experienceLevelDisplay);
+
+    const engine::Handle<game::LaunchBallButton>& LaunchBallButton() const { return _launchBallButton; }
+    const engine::Handle<game::CurrencyDisplay>& CurrencyDisplay() const { return _currencyDisplay; }
+    const engine::Handle<game::ProgressBar>& ProgressBar() const { return _progressBar; }
+    const engine::Handle<game::ExperienceLevelDisplay>& ExperienceLevelDisplay() const {
+        return _experienceLevelDisplay;
+    }
 
   private:
     engine::Handle<game::PopupManager> _popupManager;
+    engine::Handle<game::LaunchBallButton> _launchBallButton;
+    engine::Handle<game::CurrencyDisplay> _currencyDisplay;
+    engine::Handle<game::ProgressBar> _progressBar;
+    engine::Handle<game::ExperienceLevelDisplay> _experienceLevelDisplay;
     engine::Handle<engine::SceneObject> _hudParentObject;
 };
 

@@ -1,0 +1,42 @@
+#include "core/ui/ProgressBar.h"
+
+#include "core/context/CoreGameplayContext.h"
+#include "core/services/waves/WavesService.h"
+
+namespace game {
+
+void ProgressBar::Init(const CoreGameplayContext& context) {
+    _wavesService = context.WavesService();
+    if (!_wavesService) return;
+    _newWaveSubscription = _wavesService->NewWaveStarted.Add(
+        [this](const WavesService::WaveDataPtr& wave) { OnNewWaveStarted(wave); });
+}
+
+void ProgressBar::OnDestroy() {
+    _newWaveSubscription.Dispose();
+}
+
+void ProgressBar::OnNewWaveStarted(const std::shared_ptr<const WaveData>& wave) {
+    if (!wave) return;
+    const std::vector<engine::Handle<engine::SceneObject>>* objects = nullptr;
+    switch (wave->WaveNumber) {
+        case 1:
+            objects = &_wave2ObjectsToTurnOn;
+            break;
+        case 2:
+            objects = &_wave3ObjectsToTurnOn;
+            break;
+        case 3:
+            objects = &_wave4ObjectsToTurnOn;
+            break;
+        case 4:
+            objects = &_wave5ObjectsToTurnOn;
+            break;
+        default:
+            return;
+    }
+    for (const auto& object : *objects)
+        if (object) object->SetActive(true);
+}
+
+}  // namespace game
