@@ -131,6 +131,10 @@ Handle<PachinkoBonusMultiplier> BuildGate(Scene& scene, SceneObject* parent, con
     auto multiplier = gate->AddComponent<PachinkoBonusMultiplier>();
     multiplier->_collider = trigger;
     multiplier->_initialMultiplier = desc.multiplier;
+    auto pulse = gate->AddComponent<engine::render::ClipAnimation>();
+    pulse->SetClip(
+        engine::render::MakeClip("GatePass", {engine::render::Effect::Flash(Color::White(), 0.15f)}));
+    multiplier->_animation = pulse;
     if (desc.sweepDistance != 0) {
         auto mover = gate->AddComponent<PachinkoHorizontalMover>();
         mover->_movedNode = gate;
@@ -155,6 +159,13 @@ Handle<PachinkoBonusCounter> BuildBonusCounter(Scene& scene, SceneObject* parent
     counter->_collider = collider;
     counter->_cameraZoomAmount = desc.cameraZoomAmount;
     counter->_cameraMovementYAmount = desc.cameraMovementYAmount;
+    // A hit punches the counter; broken it fades out until it appears again.
+    auto animator = object->AddComponent<engine::render::Animator>();
+    animator
+        ->OnTrigger(PachinkoBonusCounter::BounceTrigger, engine::render::Effect::Squash({0.15f, 0.15f}, 0.2f))
+        .OnTrigger(PachinkoBonusCounter::BreakTrigger, engine::render::Effect::Fade(0.15f, 0.2f))
+        .OnTrigger(PachinkoBonusCounter::AppearTrigger, engine::render::Effect::Fade(1, 0.25f));
+    counter->_animator = animator;
     return counter;
 }
 

@@ -26,35 +26,13 @@ void PachinkoBonusBreakable::Init(int neededCollisions, float appearCooldown) {
     _appearCooldown = appearCooldown;
 }
 
-void PachinkoBonusCounter::Init(engine::Handle<PachinkoBallSpawner> pachinkoBallSpawner,
-                                engine::Handle<CoreGameplayCamera> coreGameplayCamera,
-                                const GameSettings& gameSettings,
-                                engine::Handle<engine::SceneObject> hudParentObject) {
-    _pachinkoBallSpawner = std::move(pachinkoBallSpawner);
-    _coreGameplayCamera = std::move(coreGameplayCamera);
-    _hudParentObject = std::move(hudParentObject);
-    _neededCollisions = gameSettings.BonusNeededCollisions();
-    _rewardCoins = gameSettings.BonusCoinsReward();
-    _currentRewardCoins = _rewardCoins;
-    _cooldownWhenBroken = static_cast<float>(gameSettings.BonusCooldown());
-    _collisionShakeStrenght = gameSettings.BonusCollisionShakeStrenght();
-    _collisionShakeDuration = gameSettings.BonusCollisionShakeDuration();
-    _breakShakeStrenght = gameSettings.BonusBreakShakeStrenght();
-    _breakShakeDuration = gameSettings.BonusBreakShakeDuration();
-}
-
-void PachinkoBonusMultiplier::Init(engine::Handle<PachinkoBallSpawner> pachinkoBallSpawner) {
-    _pachinkoBallSpawner = std::move(pachinkoBallSpawner);
-    _currentMultiplier = _initialMultiplier;
-}
-
 void PachinkoBonusManager::Init(const CoreGameplayContext& context) {
     const GameSettings& settings = context.ScriptableConfig()->GameSettings();
     auto spawner = SpawnerOf(context);
     engine::Handle<engine::SceneObject> hud;
     if (auto* ui = context.CoreGameplayUIContainer().Get()) hud = ui->HudParentObject();
     if (auto* counter = _pachinkoBonusCounter.Get()) {
-        counter->Init(spawner, context.CoreGameplayCamera(), settings, hud);
+        counter->Init(context.PerksService(), spawner, context.CoreGameplayCamera(), settings, hud);
     }
     for (auto& breakable : _pachinkoBonusBreakables) {
         if (auto* b = breakable.Get()) {
@@ -63,7 +41,7 @@ void PachinkoBonusManager::Init(const CoreGameplayContext& context) {
         }
     }
     for (auto& multiplier : _multipliers) {
-        if (auto* m = multiplier.Get()) m->Init(spawner);
+        if (auto* m = multiplier.Get()) m->Init(context.PerksService(), spawner);
     }
 }
 

@@ -302,6 +302,7 @@ TEST(Level, DestroyingTheLevelRemovesEverythingItMade) {
 
 // Balls through each shipped layout, launched from the swinging arrow as a player would, with the
 // buckets emulated (a ball that drops into the row is taken back to the pool, as a bucket will).
+// Only the launched balls are counted: the extra balls of the gates and the counter are taken back.
 TEST(Level, BallsLaunchedIntoEveryLayoutReachTheBucketRowAndSpread) {
     for (int layout = 1; layout <= 3; ++layout) {
         SCOPED_TRACE("layout " + std::to_string(layout));
@@ -333,11 +334,17 @@ TEST(Level, BallsLaunchedIntoEveryLayoutReachTheBucketRowAndSpread) {
                 ASSERT_TRUE(board.bounds.Contains(p))
                     << "ball " << ball->BallId() << " left the board at " << p.x << ", " << p.y;
                 if (p.y > board.bucketRow.top - 0.1f) continue;
+                auto launch = launchedAt.find(ball->BallId());
+                if (launch == launchedAt.end()) {  // an extra ball from a gate or the bonus counter
+                    spawner.HideBall(ball->BallId());
+                    continue;
+                }
                 for (std::size_t i = 0; i < board.bucketRow.equipment.size(); ++i) {
                     if (p.x >= board.BucketLeft(i) - 0.05f && p.x <= board.BucketRight(i) + 0.05f)
                         ++perBucket[int(i)];
                 }
-                slowest = std::max(slowest, engine::Time::GameTime() - launchedAt[ball->BallId()]);
+                slowest = std::max(slowest, engine::Time::GameTime() - launch->second);
+                launchedAt.erase(launch);
                 ++arrived;
                 spawner.HideBall(ball->BallId());
             }
