@@ -1,4 +1,4 @@
-// The bonus parts of a board layout and the bucket row, as far as the level initialises them.
+// The bonus parts of a board layout, as far as the level initialises them.
 #include "core/context/CoreGameplayContext.h"
 #include "core/data/GameplaySettingsAssets.h"
 #include "core/level/CoreGameplayLevel.h"
@@ -6,8 +6,6 @@
 #include "core/level/PachinkoBonusCounter.h"
 #include "core/level/PachinkoBonusManager.h"
 #include "core/level/PachinkoBonusMultiplier.h"
-#include "core/level/PachinkoEquipment.h"
-#include "core/level/PachinkoEquipmentController.h"
 #include "core/ui/CoreGameplayUIContainer.h"
 
 namespace game {
@@ -19,12 +17,6 @@ engine::Handle<PachinkoBallSpawner> SpawnerOf(const CoreGameplayContext& context
 }
 
 }  // namespace
-
-void PachinkoBonusBreakable::Init(int neededCollisions, float appearCooldown) {
-    _initialNeededCollisions = neededCollisions;
-    _neededCollisions = neededCollisions;
-    _appearCooldown = appearCooldown;
-}
 
 void PachinkoBonusManager::Init(const CoreGameplayContext& context) {
     const GameSettings& settings = context.ScriptableConfig()->GameSettings();
@@ -42,17 +34,6 @@ void PachinkoBonusManager::Init(const CoreGameplayContext& context) {
     }
     for (auto& multiplier : _multipliers) {
         if (auto* m = multiplier.Get()) m->Init(context.PerksService(), spawner);
-    }
-}
-
-void PachinkoEquipment::Init(int index) {
-    _index = index;
-}
-
-void PachinkoEquipmentController::Init(const CoreGameplayContext& context) {
-    _pachinkoBallSpawner = SpawnerOf(context);
-    for (std::size_t i = 0; i < _equipments.size(); ++i) {
-        if (auto* bucket = _equipments[i].Get()) bucket->Init(static_cast<int>(i));
     }
 }
 

@@ -300,9 +300,8 @@ TEST(Level, DestroyingTheLevelRemovesEverythingItMade) {
     EXPECT_EQ(w.heroService->HeroMovementSpeedChanged.Count(), 0u);
 }
 
-// Balls through each shipped layout, launched from the swinging arrow as a player would, with the
-// buckets emulated (a ball that drops into the row is taken back to the pool, as a bucket will).
-// Only the launched balls are counted: the extra balls of the gates and the counter are taken back.
+// Balls through each shipped layout, launched from the swinging arrow as a player would; the buckets
+// take them back to the pool, so a ball counts as arrived where it was last seen before it vanished.
 TEST(Level, BallsLaunchedIntoEveryLayoutReachTheBucketRowAndSpread) {
     for (int layout = 1; layout <= 3; ++layout) {
         SCOPED_TRACE("layout " + std::to_string(layout));
@@ -313,6 +312,7 @@ TEST(Level, BallsLaunchedIntoEveryLayoutReachTheBucketRowAndSpread) {
         auto& spawner = w.Spawner();
         std::map<int, double> launchedAt;  // ball id -> game time
         std::map<int, int> perBucket;
+        std::map<int, Vec2> lastSeen;  // ball id -> position, while shown
         int launched = 0, arrived = 0;
         const int total = 40;
         double slowest = 0;
@@ -329,24 +329,29 @@ TEST(Level, BallsLaunchedIntoEveryLayoutReachTheBucketRowAndSpread) {
             }
             w.loop.RunFrames(1);
             for (const auto& ball : spawner.BallPool()) {
-                if (!ball->Owner().ActiveSelf()) continue;
-                Vec2 p = ball->GetTransform().Position().xy();
-                ASSERT_TRUE(board.bounds.Contains(p))
-                    << "ball " << ball->BallId() << " left the board at " << p.x << ", " << p.y;
-                if (p.y > board.bucketRow.top - 0.1f) continue;
-                auto launch = launchedAt.find(ball->BallId());
-                if (launch == launchedAt.end()) {  // an extra ball from a gate or the bonus counter
-                    spawner.HideBall(ball->BallId());
+                if (ball->Owner().ActiveSelf()) {
+                    Vec2 p = ball->GetTransform().Position().xy();
+                    ASSERT_TRUE(board.bounds.Contains(p))
+                        << "ball " << ball->BallId() << " left the board at " << p.x << ", " << p.y;
+                    lastSeen[ball->BallId()] = p;
                     continue;
                 }
+                auto seen = lastSeen.find(ball->BallId());
+                if (seen == lastSeen.end()) continue;
+                Vec2 p = seen->second;
+                lastSeen.erase(seen);
+                auto launch = launchedAt.find(ball->BallId());
+                if (launch == launchedAt.end()) continue;  // an extra ball from a bonus part
+                const double flight = engine::Time::GameTime() - launch->second;
+                launchedAt.erase(launch);
+                EXPECT_LE(p.y, board.bucketRow.top + 0.3f)
+                    << "ball " << ball->BallId() << " vanished above the row";
                 for (std::size_t i = 0; i < board.bucketRow.equipment.size(); ++i) {
                     if (p.x >= board.BucketLeft(i) - 0.05f && p.x <= board.BucketRight(i) + 0.05f)
                         ++perBucket[int(i)];
                 }
-                slowest = std::max(slowest, engine::Time::GameTime() - launch->second);
-                launchedAt.erase(launch);
+                slowest = std::max(slowest, flight);
                 ++arrived;
-                spawner.HideBall(ball->BallId());
             }
         }
         EXPECT_EQ(arrived, total) << "balls stuck on the board";

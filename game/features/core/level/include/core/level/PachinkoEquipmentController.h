@@ -1,7 +1,11 @@
 #pragma once
 // PachinkoEquipmentController: the row of equipment buckets at the bottom of the board, shared by
-// every layout. Init numbers the buckets in list order and keeps the level's ball spawner, through
-// which a bucket will send its balls back to the pool. Main thread only.
+// every layout. Init numbers the buckets in list order and shows each at its equipment's current
+// level (from the run's hero service). A ball entering a bucket goes back to the level's ball
+// spawner; when it completes the bucket's count, the equipment levels up through the hero service
+// and the bucket shows the new level. Without a hero service (or for a kind without configuration
+// rows) buckets still take balls but never level. Main thread only.
+#include <memory>
 #include <vector>
 
 #include "core/level/PachinkoEquipment.h"
@@ -10,6 +14,7 @@
 namespace game {
 
 class CoreGameplayContext;
+class HeroService;
 class PachinkoBallSpawner;
 
 class PachinkoEquipmentController final : public engine::Component {
@@ -18,10 +23,13 @@ class PachinkoEquipmentController final : public engine::Component {
     std::vector<engine::Handle<PachinkoEquipment>> _equipments;
 
     void Init(const CoreGameplayContext& context);
+    // The buckets' callback.
+    void OnBallEnteredEquipment(int index, int ballId, bool neededBallsReached);
 
     const engine::Handle<PachinkoBallSpawner>& BallSpawner() const { return _pachinkoBallSpawner; }
 
   private:
+    std::shared_ptr<HeroService> _heroService;
     engine::Handle<PachinkoBallSpawner> _pachinkoBallSpawner;
 };
 
