@@ -308,26 +308,24 @@ void Scene::BroadcastApplicationFocus(bool focused) {
         [&](Component& c) { Invoke(c, "OnApplicationFocus", [&] { c.OnApplicationFocus(focused); }); });
 }
 
-void Scene::DeliverCollisionEnter(SceneObject& receiver, const Collision& collision) {
+template <class Hook>
+void Scene::DeliverContact(SceneObject& receiver, const char* name, Hook&& hook) {
     if (receiver._destroyed || !receiver.ActiveInHierarchy()) return;
+    // A snapshot: a handler may add components.
     auto components = receiver._components;
     for (auto& c : components) {
-        if (c->IsActiveAndEnabled()) Invoke(*c, "OnCollisionEnter", [&] { c->OnCollisionEnter(collision); });
+        if (c->IsActiveAndEnabled()) Invoke(*c, name, [&] { hook(*c); });
     }
+}
+
+void Scene::DeliverCollisionEnter(SceneObject& receiver, const Collision& collision) {
+    DeliverContact(receiver, "OnCollisionEnter", [&](Component& c) { c.OnCollisionEnter(collision); });
 }
 void Scene::DeliverTriggerEnter(SceneObject& receiver, const Collision& contact) {
-    if (receiver._destroyed || !receiver.ActiveInHierarchy()) return;
-    auto components = receiver._components;
-    for (auto& c : components) {
-        if (c->IsActiveAndEnabled()) Invoke(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(contact); });
-    }
+    DeliverContact(receiver, "OnTriggerEnter", [&](Component& c) { c.OnTriggerEnter(contact); });
 }
 void Scene::DeliverTriggerExit(SceneObject& receiver, const Collision& contact) {
-    if (receiver._destroyed || !receiver.ActiveInHierarchy()) return;
-    auto components = receiver._components;
-    for (auto& c : components) {
-        if (c->IsActiveAndEnabled()) Invoke(*c, "OnTriggerExit", [&] { c->OnTriggerExit(contact); });
-    }
+    DeliverContact(receiver, "OnTriggerExit", [&](Component& c) { c.OnTriggerExit(contact); });
 }
 
 }  // namespace engine

@@ -101,16 +101,22 @@ void WriteWithTear(std::size_t allowed, std::string_view data, const std::string
 }
 }  // namespace
 
-void FaultInjectingFileSystem::WriteAll(const std::string& path, std::string_view data) {
-    Call call{"WriteAll", path, "", true};
-    std::size_t allowed = Enter(call, data.size());
-    std::lock_guard lock(_mutex);
+std::shared_ptr<FaultInjectingFileSystem::Inode> FaultInjectingFileSystem::OpenForWrite(
+    const std::string& path) {
     RequireDirectory(path, "cannot open");
     auto inode = Find(path);
     if (!inode) {
         inode = NewInode();
         _live[path] = inode;
     }
+    return inode;
+}
+
+void FaultInjectingFileSystem::WriteAll(const std::string& path, std::string_view data) {
+    Call call{"WriteAll", path, "", true};
+    std::size_t allowed = Enter(call, data.size());
+    std::lock_guard lock(_mutex);
+    auto inode = OpenForWrite(path);
     WriteWithTear(allowed, data, Describe(call), [&](std::string_view bytes) {
         inode->data.assign(bytes);
         Record(call);
@@ -121,12 +127,7 @@ void FaultInjectingFileSystem::Append(const std::string& path, std::string_view 
     Call call{"Append", path, "", true};
     std::size_t allowed = Enter(call, data.size());
     std::lock_guard lock(_mutex);
-    RequireDirectory(path, "cannot open");
-    auto inode = Find(path);
-    if (!inode) {
-        inode = NewInode();
-        _live[path] = inode;
-    }
+    auto inode = OpenForWrite(path);
     WriteWithTear(allowed, data, Describe(call), [&](std::string_view bytes) {
         inode->data.append(bytes);
         Record(call);

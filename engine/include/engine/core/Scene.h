@@ -83,6 +83,8 @@ class Scene {
     void MarkDestroyed(SceneObject& object);
     template <class Fn>
     void ForEachLive(Fn&& fn);
+    template <class Hook>
+    void DeliverContact(SceneObject& receiver, const char* name, Hook&& hook);
 
     std::vector<std::shared_ptr<SceneObject>> _roots;
     std::vector<Component*> _components;  // every live component in creation order

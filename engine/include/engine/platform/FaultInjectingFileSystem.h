@@ -96,6 +96,8 @@ class FaultInjectingFileSystem final : public IFileSystem {
     std::shared_ptr<Inode> Require(const std::string& path, const char* what) const;
     void RequireDirectory(const std::string& path, const char* what) const;
     std::shared_ptr<Inode> NewInode();
+    // The file at `path` for writing, created when missing (its folder must exist). Under _mutex.
+    std::shared_ptr<Inode> OpenForWrite(const std::string& path);
     void Record(const Call& call);
 
     mutable std::mutex _mutex;
