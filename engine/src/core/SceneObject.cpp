@@ -73,8 +73,9 @@ SceneObject* SceneObject::FindChild(const std::string& name) const {
     return nullptr;
 }
 
-void SceneObject::AttachComponent(std::shared_ptr<Component> component) {
+void SceneObject::AttachComponent(std::shared_ptr<Component> component, std::uint16_t hooks) {
     component->_owner = this;
+    component->_hooks = hooks;
     Component& c = *component;
     _components.push_back(std::move(component));
     _scene.OnComponentAdded(c);
