@@ -43,6 +43,18 @@ void ServiceLocatorContext::Register(std::uint16_t index, ServiceContainer conta
     }
     _directArray[index] = n;
     _denseArray[n - 1] = std::move(container);
+    UpdateResolved(index);
+}
+
+void ServiceLocatorContext::UpdateResolved(std::uint16_t id) {
+    if (id >= kResolvedSize) return;
+    void* resolved = nullptr;
+    if (id < _directArray.size() && _directArray[id] != 0) {
+        const ServiceContainer& container = _denseArray[_directArray[id] - 1u];
+        // A factory not yet run must go through the slow path, which runs it.
+        if (_isComposed || !container.FactoryMethod) resolved = container.Instance.get();
+    }
+    _resolved[id] = resolved;
 }
 
 ServiceInstance ServiceLocatorContext::Build(std::size_t slot) {
@@ -72,7 +84,13 @@ std::shared_ptr<void> ServiceLocatorContext::GetById(std::uint16_t id) {
     ServiceInstance built = Build(slot);
     ServiceContainer& same = _denseArray[slot];
     same = ServiceContainer(built.Instance, std::move(same.TypeName));
+    UpdateResolved(id);
     return built.Instance;
+}
+
+void* ServiceLocatorContext::BorrowById(std::uint16_t id) {
+    // The context keeps the instance in its slot, so the pointer outlives this temporary.
+    return GetById(id).get();
 }
 
 void ServiceLocatorContext::CompleteComposition() {
@@ -83,11 +101,14 @@ void ServiceLocatorContext::CompleteComposition() {
         Register(built.Index, ServiceContainer(built.Instance, _denseArray[i].TypeName));
     }
     _isComposed = true;
+    // Every type now resolves to its slot's instance, whatever its slot holds.
+    for (std::size_t id = 0; id < kResolvedSize; ++id) UpdateResolved(static_cast<std::uint16_t>(id));
 }
 
 void ServiceLocatorContext::Dispose() {
     _denseArray.clear();
     _directArray.clear();
+    _resolved.fill(nullptr);
     _currentDenseIndex = 0;
 }
 
