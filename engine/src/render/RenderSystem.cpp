@@ -257,7 +257,9 @@ void RenderSystem::OnRender() {
         }
         return;
     }
+    if (_options.mode == DisplayMode::Offscreen && due.empty()) return;
     DrawFrame();
+    ++_framesDrawn;
     for (auto& shot : due) {
         std::string error;
         auto image = _backend->Read(FitFrame(_backend->OutputSize(), _options.aspect), &error);

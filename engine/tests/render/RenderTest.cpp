@@ -123,6 +123,7 @@ TEST_F(OffscreenTest, ScheduledScreenshotWritesAPngOfThatFrame) {
     loop.RunFrames(2);
     ASSERT_EQ(calls, 1);
     ASSERT_TRUE(written);
+    EXPECT_EQ(display->FramesDrawn(), 1);  // offscreen, only the captured frame is drawn
     FrameImage png = ReadPng(path);
     EXPECT_EQ(png.width, 200);
     EXPECT_EQ(png.height, 400);

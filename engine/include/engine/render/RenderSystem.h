@@ -87,11 +87,14 @@ class RenderSystem final : public loop::IFrameSystem {
     void RemoveOverlay(IOverlay* overlay);
 
     // At the render phase of frame `frame` (Time::FrameCount()), writes the frame as a PNG to
-    // `path`, then calls `done` with whether it was written (and why not).
+    // `path`, then calls `done` with whether it was written (and why not). An offscreen display
+    // draws only the frames it captures: nobody sees the others.
     void ScheduleScreenshot(std::string path, long long frame,
                             std::function<void(bool written, const std::string& error)> done = {});
     // Draws the scene as it stands and reads the frame back; empty in Null mode.
     std::optional<FrameImage> Capture();
+    // Frames drawn by the render phase so far.
+    long long FramesDrawn() const { return _framesDrawn; }
 
     // What a platform event does (the event pump calls it; tests call it with made-up events).
     void HandlePlatformEvent(const PlatformEvent& event);
@@ -116,6 +119,7 @@ class RenderSystem final : public loop::IFrameSystem {
         std::function<void(bool, const std::string&)> done;
     };
     std::vector<PendingShot> _shots;
+    long long _framesDrawn = 0;
     RenderSystem* _previous = nullptr;
 };
 
