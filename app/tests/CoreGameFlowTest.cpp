@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GameHarness.h"
+#include "Options.h"
 #include "application_root/LoadingScreen.h"
 #include "application_root/MainCanvas.h"
 #include "component_tracker/ComponentTracker.h"
@@ -125,4 +128,30 @@ TEST(CoreGameFlow, ASecondGoToMainMenuReachesNoHandler) {
     ASSERT_TRUE(h.RunUntil([&] { return InMenu(h) && Settled(h); }));
     h.RunFrames(30);
     EXPECT_TRUE(InMenu(h));
+}
+
+TEST(CoreGameFlow, TheObjectsHelpOffersToScriptsArePressableInTheGame) {
+    // The names of the main menu and of a run's interface; the popups' names join them with the
+    // popups.
+    const std::vector<std::string> menu = {"PlayButton", "PrivacyPolicyButton", "TermsOfServiceButton"};
+    const std::vector<std::string> run = {"LaunchBallButton"};
+    for (const auto* list : {&menu, &run}) {
+        for (const std::string& name : *list) {
+            const auto& offered = app::PressableObjectNames();
+            EXPECT_NE(std::find(offered.begin(), offered.end(), name), offered.end()) << name;
+        }
+    }
+    GameHarness h;
+    h.Start();
+    ASSERT_TRUE(h.RunUntil([&] { return InMenu(h) && Settled(h); }));
+    engine::ui::ScriptedPress press;
+    for (const std::string& name : menu) {
+        press.objectName = name;
+        EXPECT_TRUE(h.Ui().Resolve(press)) << name;
+    }
+    ASSERT_NE(PlayAndWait(h), nullptr);
+    for (const std::string& name : run) {
+        press.objectName = name;
+        EXPECT_TRUE(h.Ui().Resolve(press)) << name;
+    }
 }

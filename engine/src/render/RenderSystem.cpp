@@ -72,6 +72,25 @@ void DrawRenderer(Painter& painter, const Affine2D& worldToScreen, const SpriteR
 
 }  // namespace
 
+PixelSize FitWindowSize(PixelSize usable, PixelSize limit, float aspect) {
+    if (aspect <= 0 || !std::isfinite(aspect)) aspect = 1;
+    PixelSize box = limit;
+    if (usable.width > 0 && usable.height > 0) {
+        box.width = std::min(box.width, usable.width);
+        box.height = std::min(box.height, usable.height);
+    }
+    box.width = std::max(box.width, 1);
+    box.height = std::max(box.height, 1);
+    // The height that the box's width allows, then the width of that height; both stay inside.
+    // (The tolerance keeps 450 / (9 / 19.5) at 975 despite float rounding of the aspect.)
+    const double fitting = std::floor(static_cast<double>(box.width) / aspect + 1e-3);
+    int height = static_cast<int>(std::min<double>(box.height, fitting));
+    height = std::max(height, 1);
+    int width = static_cast<int>(std::lround(static_cast<double>(height) * aspect));
+    width = std::clamp(width, 1, box.width);
+    return {width, height};
+}
+
 Vec2 Display::FrameSize() {
     if (g_frameOverride) return *g_frameOverride;
     if (g_current) return g_current->FrameSize();

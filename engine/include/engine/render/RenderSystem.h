@@ -33,8 +33,22 @@ enum class DisplayMode {
     Null,       // draws nothing; keeps the frame size so that layout and input mapping still work
 };
 
+// A size in whole pixels (for a window: the desktop's screen coordinates).
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelSize&) const = default;
+};
+
+// The largest size of `aspect` (width / height) that fits both `limit` and `usable`, in whole
+// pixels and at least 1 x 1; `usable` empty (a display that reports no area) leaves only the limit.
+PixelSize FitWindowSize(PixelSize usable, PixelSize limit, float aspect);
+
 struct RenderOptions {
     DisplayMode mode = DisplayMode::Window;
+    // Offscreen and null displays measure exactly this. A window is at most this big: it opens at
+    // the largest size of `aspect` that fits both this and the usable area of its display (without
+    // panels, docks and its own borders), centred there, and the player may resize it.
     int width = 450;
     int height = 975;
     std::string title = "Peg Hero";
