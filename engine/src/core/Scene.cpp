@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeName.h"
 #include "engine/log/DebugLog.h"
@@ -39,6 +40,7 @@ void Scene::Invoke(Component& component, const char* hook, Fn&& fn) {
 }
 
 Handle<SceneObject> Scene::CreateObject(std::string name, SceneObject* parent) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto object = std::make_shared<SceneObject>(*this, std::move(name));
     Handle<SceneObject> handle(object);
     object->_parent = parent;
@@ -51,6 +53,7 @@ Handle<SceneObject> Scene::CreateObject(std::string name, SceneObject* parent) {
 }
 
 Handle<SceneObject> Scene::Instantiate(const ObjectBuilder& builder, SceneObject* parent) {
+    ENGINE_ASSERT_MAIN_THREAD();
     ++_batchDepth;
     Handle<SceneObject> root;
     try {
@@ -73,6 +76,7 @@ Handle<SceneObject> Scene::Instantiate(const ObjectBuilder& builder, SceneObject
 }
 
 void Scene::OnComponentAdded(Component& c) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (c.Overrides(Component::kUpdateHook)) _updates.push_back(&c);
     if (c.Overrides(Component::kLateUpdateHook)) _lateUpdates.push_back(&c);
     if (c.Overrides(Component::kFixedStepHook)) _fixedSteps.push_back(&c);
@@ -137,6 +141,7 @@ void Scene::Deactivate(SceneObject& object) {
 }
 
 void Scene::OnActiveChanged(SceneObject& object, bool nowActive) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (nowActive) {
         Activate(object);
     } else {
@@ -145,6 +150,7 @@ void Scene::OnActiveChanged(SceneObject& object, bool nowActive) {
 }
 
 void Scene::OnEnabledChanged(Component& c) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (c._awaitingBatch) return;
     if (c.IsActiveAndEnabled()) {
         Create(c);
@@ -172,6 +178,7 @@ void Scene::Destroy(Handle<SceneObject> object, float delaySeconds) {
 }
 
 void Scene::Destroy(SceneObject* object, float delaySeconds) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!object || object->_destroyed) return;
     if (delaySeconds > 0) {
         _delayedDestroys.push_back({Time::GameTime() + delaySeconds, object->weak_from_this()});
@@ -237,6 +244,7 @@ void Scene::Compact() {
 }
 
 void Scene::RunEndOfFrame() {
+    ENGINE_ASSERT_MAIN_THREAD();
     double now = Time::GameTime();
     for (std::size_t i = 0; i < _delayedDestroys.size();) {
         if (_delayedDestroys[i].dueTime <= now) {
@@ -258,6 +266,7 @@ void Scene::RunEndOfFrame() {
 }
 
 void Scene::Clear() {
+    ENGINE_ASSERT_MAIN_THREAD();
     while (!_roots.empty()) {
         auto roots = _roots;
         for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroyNow(**it);
@@ -282,6 +291,7 @@ Handle<SceneObject> Scene::Find(const std::string& name, bool includeInactive) c
 
 template <class Fn>
 void Scene::RunPass(std::vector<Component*>& list, Fn&& fn) {
+    ENGINE_ASSERT_MAIN_THREAD();
     // Components added during the pass wait for the next one. The list may grow meanwhile but is
     // never compacted while a pass runs, so indices stay put.
     ++_passDepth;
@@ -294,6 +304,7 @@ void Scene::RunPass(std::vector<Component*>& list, Fn&& fn) {
 }
 
 void Scene::RunStarts() {
+    ENGINE_ASSERT_MAIN_THREAD();
     ++_passDepth;
     for (std::size_t i = 0; i < _startQueue.size(); ++i) {
         Component* c = _startQueue[i];
@@ -329,6 +340,7 @@ void Scene::BroadcastApplicationFocus(bool focused) {
 
 template <class Hook>
 void Scene::DeliverContact(SceneObject& receiver, std::uint16_t bit, const char* name, Hook&& hook) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (receiver._destroyed || !receiver.ActiveInHierarchy()) return;
     // Components a handler adds wait for the next contact. An object's components are only ever
     // appended, and nothing is freed while a pass runs, so the indices and pointers hold.

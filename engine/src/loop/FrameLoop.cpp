@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/core/MainThread.h"
 #include "engine/log/DebugLog.h"
 
 namespace engine::loop {
@@ -26,7 +27,8 @@ FrameLoop::FrameLoop(std::unique_ptr<IClock> clock)
     : _clock(std::move(clock)),
       _scheduler(std::make_unique<tasks::Scheduler>()),
       _scene(std::make_unique<Scene>()),
-      _previous(g_current) {
+      _previous(g_current),
+      _previousMainThread(MainThread::Bind()) {
     Time::State() = TimeState{};
     _scheduler->SetWaitsForExternalWork(_clock->IsDeterministic());
     g_current = this;
@@ -35,6 +37,7 @@ FrameLoop::FrameLoop(std::unique_ptr<IClock> clock)
 FrameLoop::~FrameLoop() {
     Shutdown();
     if (g_current == this) g_current = _previous;
+    MainThread::Restore(_previousMainThread);
 }
 
 FrameLoop* FrameLoop::Current() {
@@ -49,6 +52,7 @@ void FrameLoop::RemoveSystem(IFrameSystem* system) {
 }
 
 void FrameLoop::RunFrame() {
+    ENGINE_ASSERT_MAIN_THREAD();
     TimeState& t = Time::State();
     float unscaled = _clock->NextFrameDelta(t.targetFrameRate);
     t.unscaledDeltaTime = unscaled;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/MainThread.h"
 #include "engine/log/DebugLog.h"
 
 namespace engine::prefs {
@@ -54,9 +55,11 @@ void StoredPreferences::Load() {
 }
 
 bool StoredPreferences::HasKey(const std::string& key) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     return _values.count(key) > 0;
 }
 void StoredPreferences::DeleteKey(const std::string& key) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _values.erase(key);
 }
 void StoredPreferences::DeleteAll() {
@@ -64,6 +67,7 @@ void StoredPreferences::DeleteAll() {
 }
 
 int StoredPreferences::GetInt(const std::string& key, int defaultValue) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto it = _values.find(key);
     if (it == _values.end()) return defaultValue;
     if (auto* v = std::get_if<int>(&it->second)) return *v;
@@ -71,6 +75,7 @@ int StoredPreferences::GetInt(const std::string& key, int defaultValue) const {
 }
 
 float StoredPreferences::GetFloat(const std::string& key, float defaultValue) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto it = _values.find(key);
     if (it == _values.end()) return defaultValue;
     if (auto* v = std::get_if<float>(&it->second)) return *v;
@@ -78,6 +83,7 @@ float StoredPreferences::GetFloat(const std::string& key, float defaultValue) co
 }
 
 std::string StoredPreferences::GetString(const std::string& key, const std::string& defaultValue) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto it = _values.find(key);
     if (it == _values.end()) return defaultValue;
     if (auto* v = std::get_if<std::string>(&it->second)) return *v;
@@ -85,16 +91,20 @@ std::string StoredPreferences::GetString(const std::string& key, const std::stri
 }
 
 void StoredPreferences::SetInt(const std::string& key, int value) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _values[key] = value;
 }
 void StoredPreferences::SetFloat(const std::string& key, float value) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _values[key] = value;
 }
 void StoredPreferences::SetString(const std::string& key, const std::string& value) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _values[key] = value;
 }
 
 void StoredPreferences::Save() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_filePath.empty() || !_fs) return;
     nlohmann::json json = nlohmann::json::object();
     for (const auto& [key, value] : _values) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/log/DebugLog.h"
@@ -99,6 +100,7 @@ Animator::Parameter* Animator::Find(int id, Kind kind, const char* action) const
 }
 
 void Animator::SetBool(int id, bool value) {
+    ENGINE_ASSERT_MAIN_THREAD();
     Parameter* p = Find(id, Kind::Bool, "set bool");
     if (!p || p->value == value) return;
     p->value = value;
@@ -114,6 +116,7 @@ bool Animator::GetBool(int id) const {
 }
 
 void Animator::SetTrigger(int id) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (Parameter* p = Find(id, Kind::Trigger, "set trigger")) p->value = true;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Backend.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/log/DebugLog.h"
@@ -165,6 +166,7 @@ void RenderSystem::RemoveOverlay(IOverlay* overlay) {
 
 void RenderSystem::ScheduleScreenshot(std::string path, long long frame,
                                       std::function<void(bool, const std::string&)> done) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _shots.push_back({std::move(path), frame, std::move(done)});
 }
 
@@ -197,6 +199,7 @@ void RenderSystem::HandlePlatformEvent(const PlatformEvent& event) {
 }
 
 void RenderSystem::OnPlatformEvents() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_backend) _backend->PollEvents([this](const PlatformEvent& e) { HandlePlatformEvent(e); });
 }
 
@@ -251,6 +254,7 @@ void RenderSystem::DrawFrame() {
 }
 
 std::optional<FrameImage> RenderSystem::Capture() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_backend) return std::nullopt;
     DrawFrame();
     std::string error;
@@ -260,6 +264,7 @@ std::optional<FrameImage> RenderSystem::Capture() {
 }
 
 void RenderSystem::OnRender() {
+    ENGINE_ASSERT_MAIN_THREAD();
     std::vector<PendingShot> due;
     long long frameNo = Time::FrameCount();
     for (auto it = _shots.begin(); it != _shots.end();) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "UiTree.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Display.h"
 #include "engine/ui/RectTransform.h"
@@ -40,6 +41,7 @@ void Canvas::OnHide() {
 }
 
 std::vector<Canvas*> Canvas::RootCanvases(Scene& scene) {
+    ENGINE_ASSERT_MAIN_THREAD();
     struct Entry {
         Canvas* canvas;
         std::vector<std::size_t> path;
@@ -82,6 +84,7 @@ float Canvas::ScaleFactor() const {
 }
 
 void Canvas::Layout() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!IsRootCanvas()) {
         if (auto* rect = Owner().GetComponentPtr<RectTransform>()) rect->ForceLayout();
         return;

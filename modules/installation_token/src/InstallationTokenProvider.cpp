@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/MainThread.h"
 #include "installation_token/implementation/Uuid7.h"
 
 namespace qmodules::installation_token {
@@ -37,6 +38,7 @@ void InstallationTokenProvider::StoreNewToken() {
 }
 
 void InstallationTokenProvider::Initialize() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_cachedToken) {
         _logger.LogWarning("Already initialized.");
         return;
@@ -65,6 +67,7 @@ void InstallationTokenProvider::Initialize() {
 }
 
 InstallationTokenData InstallationTokenProvider::GetToken() const {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_cachedToken) throw std::logic_error("Token not initialized. Call Initialize() first.");
     return *_cachedToken;
 }

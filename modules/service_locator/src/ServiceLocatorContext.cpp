@@ -1,4 +1,5 @@
 #include "service_locator/api/ServiceLocatorContext.h"
+#include "engine/core/MainThread.h"
 
 #include <stdexcept>
 
@@ -30,6 +31,7 @@ int ServiceLocatorContext::GetHighestPowerOfTwo(int v) {
 }
 
 void ServiceLocatorContext::Register(std::uint16_t index, ServiceContainer container) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (index >= _directArray.size()) {
         _directArray.resize(static_cast<std::size_t>(GetHighestPowerOfTwo(index + 1)), 0);
         _logger.LogWarning("The size of context has grown, increase the directInitialSize at least to {0}",
@@ -77,6 +79,7 @@ ServiceInstance ServiceLocatorContext::Build(std::size_t slot) {
 }
 
 std::shared_ptr<void> ServiceLocatorContext::GetById(std::uint16_t id) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (id >= _directArray.size() || _directArray[id] == 0) return nullptr;
     const std::size_t slot = _directArray[id] - 1u;
     const ServiceContainer& container = _denseArray[slot];
@@ -94,6 +97,7 @@ void* ServiceLocatorContext::BorrowById(std::uint16_t id) {
 }
 
 void ServiceLocatorContext::CompleteComposition() {
+    ENGINE_ASSERT_MAIN_THREAD();
     // The length is re-read at every step: slots appended meanwhile are visited too.
     for (std::size_t i = 0; i < _denseArray.size(); ++i) {
         if (!_denseArray[i].FactoryMethod) continue;
@@ -106,6 +110,7 @@ void ServiceLocatorContext::CompleteComposition() {
 }
 
 void ServiceLocatorContext::Dispose() {
+    ENGINE_ASSERT_MAIN_THREAD();
     _denseArray.clear();
     _directArray.clear();
     _resolved.fill(nullptr);

@@ -10,8 +10,10 @@
 //   8. render                              (systems: OnRender)
 //   9. end-of-frame destruction
 // Systems (physics, tweens, renderer, input) plug in through IFrameSystem. Exceptions from any
-// phase are written to the debug log and the frame goes on.
+// phase are written to the debug log and the frame goes on. The thread that makes a loop is the
+// main thread while the loop lives (see engine/core/MainThread.h); run it there.
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -66,6 +68,7 @@ class FrameLoop {
     bool _quit = false;
     bool _shutDown = false;
     FrameLoop* _previous = nullptr;
+    std::thread::id _previousMainThread;
 };
 
 }  // namespace engine::loop

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/MainThread.h"
+
 namespace qmodules::service_locator {
 
 class ContextData {
@@ -49,6 +51,7 @@ class AbstractContext {
 
     template <class T>
     T* GetBorrowed() {
+        ENGINE_ASSERT_MAIN_THREAD();
         const std::uint32_t id = ContextEntity<T>::RawId();
         if (id < kResolvedSize) {
             if (void* service = _resolved[id]) return static_cast<T*>(service);
