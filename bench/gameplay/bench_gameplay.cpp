@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "GameplayBench.h"
+#include "engine/render/Display.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiFactory.h"
 
 using namespace gameplay_bench;
 
@@ -143,6 +146,28 @@ void BM_GameFrame(benchmark::State& state) {
     tally.Report(state);
 }
 BENCHMARK(BM_GameFrame)->Arg(30)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// --- a press ----------------------------------------------------------------------------------------
+
+// A press on a button of a canvas while the level with its balls fills the scene: the press looks
+// at the canvases alone, so its cost does not grow with the board.
+void BM_PressWhileTheBoardPlays(benchmark::State& state) {
+    peghero_assets::InstallEmbeddedAssets();
+    GameRun run(static_cast<int>(state.range(0)));
+    auto& scene = run.loop.GetScene();
+    auto events = scene.CreateObject("EventSystem")->AddComponent<engine::ui::EventSystem>();
+    auto canvas = engine::ui::CreateCanvas(scene, "Canvas");
+    auto button = engine::ui::CreateButton(scene, "Button", &canvas->Owner(), "PRESS", engine::Color::White(),
+                                           engine::Color::Black());
+    button->Owner().GetComponent<engine::ui::RectTransform>()->Place({0.5f, 0.5f}, {400, 200});
+    int clicks = 0;
+    auto subscription = button->OnClick().Add([&] { ++clicks; });
+    const engine::Vec2 centre = engine::render::Display::FrameSize() * 0.5f;
+    for (auto _ : state) benchmark::DoNotOptimize(events->Press(centre).clicked);
+    state.counters["objects"] = static_cast<double>(scene.ObjectCount());
+    if (clicks == 0) state.SkipWithError("the press missed the button");
+}
+BENCHMARK(BM_PressWhileTheBoardPlays)->Arg(30)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
