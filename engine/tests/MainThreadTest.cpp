@@ -2,7 +2,7 @@
 // debug builds a main-thread-only call from elsewhere stops the program with a clear message.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <future>
 #include <thread>
 
 #include "engine/core/MainThread.h"
@@ -29,17 +29,19 @@ TEST(MainThread, Hello) {
     EXPECT_TRUE(IsCurrentOnAnotherThread());
 }
 
-TEST(MainThread, ALoopMadeInsideAnotherKeepsTheBindingAndGivesItBack) {
-    auto outer = std::make_unique<engine::testkit::TestLoop>();
-    std::thread::id worker;
-    std::unique_ptr<engine::testkit::TestLoop> inner;
-    std::thread([&] {
-        worker = std::this_thread::get_id();
-        inner = std::make_unique<engine::testkit::TestLoop>();  // a loop of its own thread
+TEST(MainThread, ALoopMadeWhileAnotherLivesBindsItsThreadAndGivesTheBindingBack) {
+    engine::testkit::TestLoop outer;
+    std::promise<void> made, done;
+    std::thread worker([&] {
+        engine::testkit::TestLoop inner;  // a loop of this thread, for as long as it lives
         EXPECT_TRUE(MainThread::IsCurrent());
-    }).join();
+        made.set_value();
+        done.get_future().wait();
+    });
+    made.get_future().wait();
     EXPECT_FALSE(MainThread::IsCurrent());
-    std::thread([&] { inner.reset(); }).join();
+    done.set_value();
+    worker.join();
     EXPECT_TRUE(MainThread::IsCurrent());
     EXPECT_FALSE(IsCurrentOnAnotherThread());
 }

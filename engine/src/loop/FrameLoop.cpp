@@ -27,8 +27,7 @@ FrameLoop::FrameLoop(std::unique_ptr<IClock> clock)
     : _clock(std::move(clock)),
       _scheduler(std::make_unique<tasks::Scheduler>()),
       _scene(std::make_unique<Scene>()),
-      _previous(g_current),
-      _previousMainThread(MainThread::Bind()) {
+      _previous(g_current) {
     Time::State() = TimeState{};
     _scheduler->SetWaitsForExternalWork(_clock->IsDeterministic());
     g_current = this;
@@ -37,7 +36,6 @@ FrameLoop::FrameLoop(std::unique_ptr<IClock> clock)
 FrameLoop::~FrameLoop() {
     Shutdown();
     if (g_current == this) g_current = _previous;
-    MainThread::Restore(_previousMainThread);
 }
 
 FrameLoop* FrameLoop::Current() {

@@ -231,6 +231,9 @@ TEST(WindowSize, TheLargestPortraitWindowThatFitsTheDisplaysUsableArea) {
 TEST(WindowSize, AWindowOpensFittedToItsDisplay) {
     // SDL's offscreen driver has one display of 1024 x 768: a 9:19.5 window of its full height.
     ASSERT_EQ(setenv("SDL_VIDEODRIVER", "offscreen", 1), 0);
+    // Drawn in software: the size is what is tested, not the system's graphics stack.
+    ASSERT_EQ(setenv("SDL_RENDER_DRIVER", "software", 1), 0);
+    ASSERT_EQ(setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1), 0);
     RenderSystem display(RenderOptions{.mode = DisplayMode::Window});
     Vec2 frame = display.FrameSize();
     EXPECT_LE(frame.y, 768);

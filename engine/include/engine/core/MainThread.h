@@ -25,6 +25,19 @@ class MainThread {
     [[noreturn]] static void Fail(const char* function, const char* file, int line);
 };
 
+// Binds the making thread for its lifetime and then gives the binding back (the frame loop's first
+// member, so that the loop's scene is torn down while its thread is still the main one).
+class MainThreadScope {
+  public:
+    MainThreadScope() : _previous(MainThread::Bind()) {}
+    ~MainThreadScope() { MainThread::Restore(_previous); }
+    MainThreadScope(const MainThreadScope&) = delete;
+    MainThreadScope& operator=(const MainThreadScope&) = delete;
+
+  private:
+    std::thread::id _previous;
+};
+
 }  // namespace engine
 
 #ifdef NDEBUG

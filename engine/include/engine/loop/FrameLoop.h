@@ -13,9 +13,9 @@
 // phase are written to the debug log and the frame goes on. The thread that makes a loop is the
 // main thread while the loop lives (see engine/core/MainThread.h); run it there.
 #include <memory>
-#include <thread>
 #include <vector>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/loop/Clock.h"
@@ -60,6 +60,7 @@ class FrameLoop {
     void Shutdown();
 
   private:
+    MainThreadScope _mainThread;  // first: outlives every other member
     std::unique_ptr<IClock> _clock;
     std::unique_ptr<tasks::Scheduler> _scheduler;
     std::unique_ptr<Scene> _scene;
@@ -68,7 +69,6 @@ class FrameLoop {
     bool _quit = false;
     bool _shutDown = false;
     FrameLoop* _previous = nullptr;
-    std::thread::id _previousMainThread;
 };
 
 }  // namespace engine::loop
