@@ -13,49 +13,41 @@ struct Service {
     int value = 42;
 };
 
-void BM_ContextGet(benchmark::State& state) {
-    qmodules::service_locator::ServiceLocatorContext context;
-    context.Set(std::make_shared<Service>());
-    context.CompleteComposition();
+using qmodules::service_locator::AbstractContext;
+using qmodules::service_locator::ServiceLocatorContext;
+
+// Reads the one service of a composed context through `lookUp`, given the concrete context or the
+// abstract one (whose dynamic type the optimiser is not told, as for a consumer holding it).
+template <class Context, class LookUp>
+void RunLookUps(benchmark::State& state, LookUp lookUp) {
+    auto owner = std::make_shared<ServiceLocatorContext>();
+    owner->Set(std::make_shared<Service>());
+    owner->CompleteComposition();
+    Context* context = owner.get();
+    benchmark::DoNotOptimize(context);
     for (auto _ : state) {
-        auto s = context.Get<Service>();
-        benchmark::DoNotOptimize(s->value);
+        benchmark::DoNotOptimize(lookUp(*context)->value);
+        benchmark::ClobberMemory();  // the tables are read again every time
     }
+}
+
+void BM_ContextGet(benchmark::State& state) {
+    RunLookUps<ServiceLocatorContext>(state, [](auto& c) { return c.template Get<Service>(); });
 }
 BENCHMARK(BM_ContextGet);
 
 void BM_ContextGetThroughAbstract(benchmark::State& state) {
-    auto context = std::make_shared<qmodules::service_locator::ServiceLocatorContext>();
-    context->Set(std::make_shared<Service>());
-    context->CompleteComposition();
-    qmodules::service_locator::AbstractContext& abstract = *context;
-    for (auto _ : state) {
-        auto s = abstract.Get<Service>();
-        benchmark::DoNotOptimize(s->value);
-    }
+    RunLookUps<AbstractContext>(state, [](auto& c) { return c.template Get<Service>(); });
 }
 BENCHMARK(BM_ContextGetThroughAbstract);
 
 void BM_ContextGetBorrowed(benchmark::State& state) {
-    qmodules::service_locator::ServiceLocatorContext context;
-    context.Set(std::make_shared<Service>());
-    context.CompleteComposition();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(context.GetBorrowed<Service>()->value);
-        benchmark::ClobberMemory();  // the tables are read again every time
-    }
+    RunLookUps<ServiceLocatorContext>(state, [](auto& c) { return c.template GetBorrowed<Service>(); });
 }
 BENCHMARK(BM_ContextGetBorrowed);
 
 void BM_ContextGetBorrowedThroughAbstract(benchmark::State& state) {
-    auto context = std::make_shared<qmodules::service_locator::ServiceLocatorContext>();
-    context->Set(std::make_shared<Service>());
-    context->CompleteComposition();
-    qmodules::service_locator::AbstractContext& abstract = *context;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(abstract.GetBorrowed<Service>()->value);
-        benchmark::ClobberMemory();
-    }
+    RunLookUps<AbstractContext>(state, [](auto& c) { return c.template GetBorrowed<Service>(); });
 }
 BENCHMARK(BM_ContextGetBorrowedThroughAbstract);
 
