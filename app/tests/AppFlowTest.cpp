@@ -13,6 +13,7 @@
 #include "device/DeviceDataProvider.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeName.h"
+#include "engine/testing/DeferredAssetLoads.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "main_menu/MainMenuState.h"
@@ -162,6 +163,7 @@ TEST(AppFlow, ControllerDisposesItsSevenEntriesNewestFirstAfterCancelling) {
 }
 
 TEST(AppFlow, DisposeBeforeTheTemplatesLoadDisposesOnlyTheFirstThree) {
+    engine::testkit::DeferredAssetLoads deferred;
     GameHarness h;
     h.Start();
     h.RunFrames(1);  // the entry point starts; the templates are still loading
