@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LoggerFixture.h"
 #include "value_logger/api/Logger.h"
 
 #if !defined(DEBUG) || !defined(QMODULES_LOG_TRACE_AND_DEBUG)
@@ -15,26 +16,7 @@
 using namespace qmodules::value_logger;
 using namespace std::chrono;
 
-namespace {
-class DebugCallsTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        LoggerManager::SetClock([]() -> system_clock::time_point { return sys_days{year{2025} / 3 / 14}; });
-        LoggerManager::SetEntryObserver([this](LogLevel, const LogEntry& e) { entries.push_back(e); });
-    }
-    void TearDown() override {
-        LoggerManager::SetEntryObserver(nullptr);
-        LoggerManager::SetClock(nullptr);
-        LoggerManager::SetSettings(nullptr);
-    }
-    void SetMinimal(LogLevel level) {
-        auto settings = std::make_shared<LoggerSettings>();
-        settings->MinimalLogLevel = level;
-        LoggerManager::SetSettings(settings);
-    }
-    std::vector<LogEntry> entries;
-};
-}  // namespace
+using DebugCallsTest = loggertest::LoggerFixture;
 
 TEST_F(DebugCallsTest, Hello) {
     SetMinimal(LogLevel::TRACE);
@@ -42,8 +24,8 @@ TEST_F(DebugCallsTest, Hello) {
     logger.LogTrace("pass {0}", 1);
     logger.LogDebug("state {0}", true);
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].Log, "[2025-03-14 00:00:00] - TRACE - FlowTracker - pass 1");
-    EXPECT_EQ(entries[1].Log, "[2025-03-14 00:00:00] - DEBUG - FlowTracker - state True");
+    EXPECT_EQ(entries[0].Log, "[2025-03-14 09:26:53] - TRACE - FlowTracker - pass 1");
+    EXPECT_EQ(entries[1].Log, "[2025-03-14 09:26:53] - DEBUG - FlowTracker - state True");
     EXPECT_EQ(EnumName(entries[1].Level), "DEBUG");
 }
 
@@ -59,5 +41,5 @@ TEST_F(DebugCallsTest, FilteredAndSwitchedOffLikeEveryOtherLevel) {
     EXPECT_TRUE(entries.empty());
     logger.LogDebug("plain {0} braces");
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].Log, "[2025-03-14 00:00:00] - DEBUG - L - plain {0} braces");
+    EXPECT_EQ(entries[0].Log, "[2025-03-14 09:26:53] - DEBUG - L - plain {0} braces");
 }

@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "LoggerFixture.h"
 #include "value_logger/api/Logger.h"
 
 using namespace qmodules::value_logger;
@@ -21,31 +22,8 @@ std::string_view EnumName(Fruit f) {
     return f == Fruit::Apple ? "Apple" : "Pear";
 }
 
-// 14 March 2025, 09:26:53.750 UTC.
-const system_clock::time_point kMoment =
-    sys_days{year{2025} / 3 / 14} + hours{9} + minutes{26} + seconds{53} + milliseconds{750};
-
-class LoggerTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        LoggerManager::SetClock([] { return kMoment; });
-        previousSettings = LoggerManager::Settings();
-        LoggerManager::SetSettings(std::make_shared<LoggerSettings>());
-        LoggerManager::SetEntryObserver([this](LogLevel, const LogEntry& e) { entries.push_back(e); });
-    }
-    void TearDown() override {
-        LoggerManager::SetEntryObserver(nullptr);
-        LoggerManager::SetClock(nullptr);
-        LoggerManager::SetSettings(previousSettings);
-    }
-    void SetMinimal(LogLevel level) {
-        auto s = std::make_shared<LoggerSettings>();
-        s->MinimalLogLevel = level;
-        LoggerManager::SetSettings(s);
-    }
-    std::vector<LogEntry> entries;
-    std::shared_ptr<LoggerSettings> previousSettings;
-};
+using loggertest::kMoment;
+using LoggerTest = loggertest::LoggerFixture;
 }  // namespace
 
 TEST_F(LoggerTest, Hello) {
