@@ -29,6 +29,30 @@ bool Near(engine::Color a, engine::Color b, float tolerance = 0.06f) {
            std::fabs(a.b - b.b) <= tolerance;
 }
 
+engine::render::RenderOptions Offscreen(int width, int height, float aspect) {
+    engine::render::RenderOptions options;
+    options.mode = engine::render::DisplayMode::Offscreen;
+    options.width = width;
+    options.height = height;
+    options.aspect = aspect;
+    return options;
+}
+
+// The scene drawn once offscreen and kept as `name` in the test's build folder. The display joins
+// for that one frame (drawing every frame offscreen is slow) and stays while the shot lives, so the
+// camera maps world points to the image's pixels meanwhile.
+struct Shot {
+    explicit Shot(const std::string& name, int width = 450, int height = 975, float aspect = 9.0f / 19.5f)
+        : display(Offscreen(width, height, aspect)), image(display.Capture()) {
+        std::string error;
+        EXPECT_TRUE(image && engine::render::WritePng(std::string(LEVEL_TEST_ARTIFACT_DIR) + "/" + name,
+                                                      *image, &error))
+            << name << ": " << error;
+    }
+    engine::render::RenderSystem display;
+    std::optional<engine::render::FrameImage> image;
+};
+
 void RenderWithBalls(int variant) {
     SCOPED_TRACE("backdrop and layout " + std::to_string(variant));
     leveltest::LevelWorld w;
@@ -49,20 +73,11 @@ void RenderWithBalls(int variant) {
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(spawner.TrySpawn(false, {-1.5f + 0.6f * i, 0.4f, 0}));
     w.loop.RunFrames(20);
 
-    // The display joins for the one frame drawn (drawing every frame offscreen is slow).
-    engine::render::RenderOptions options;
-    options.mode = engine::render::DisplayMode::Offscreen;
-    options.width = 450;
-    options.height = 975;
-    engine::render::RenderSystem display(options);
-    auto image = display.Capture();
-    ASSERT_TRUE(image.has_value());
-    const std::string name = variant == 1 ? "level-with-balls.png"
-                                          : "level-backdrop" + std::to_string(variant) + "-layout" +
-                                                std::to_string(variant) + ".png";
-    const std::string path = std::string(LEVEL_TEST_ARTIFACT_DIR) + "/" + name;
-    std::string error;
-    EXPECT_TRUE(engine::render::WritePng(path, *image, &error)) << error;
+    Shot shot(variant == 1 ? "level-with-balls.png"
+                           : "level-backdrop" + std::to_string(variant) + "-layout" +
+                                 std::to_string(variant) + ".png");
+    ASSERT_TRUE(shot.image);
+    const engine::render::FrameImage* image = &*shot.image;
 
     int ballsSeen = 0, shown = 0;
     for (const auto& ball : spawner.BallPool()) {
@@ -163,17 +178,9 @@ TEST(Level, TheBoardShowsItsNumbers) {
         EXPECT_EQ(gate->_multiplierText->GetText(), "x" + std::to_string(gate->_initialMultiplier + 1));
 
     {
-        engine::render::RenderOptions options;
-        options.mode = engine::render::DisplayMode::Offscreen;
-        options.width = 450;
-        options.height = 975;
-        engine::render::RenderSystem display(options);
-        auto image = display.Capture();
-        ASSERT_TRUE(image.has_value());
-        std::string error;
-        EXPECT_TRUE(engine::render::WritePng(std::string(LEVEL_TEST_ARTIFACT_DIR) + "/board-numbers.png",
-                                             *image, &error))
-            << error;
+        Shot shot("board-numbers.png");
+        ASSERT_TRUE(shot.image);
+        const engine::render::FrameImage* image = &*shot.image;
 
         // Every number is drawn on its part: light glyphs on the buckets and gates, dark ones on the
         // pegs; the broken peg is gone.
@@ -200,20 +207,9 @@ TEST(Level, TheBoardShowsItsNumbers) {
     }
 
     // The bucket row closer, on a wide frame, for a look at the icons and texts.
-    engine::render::RenderOptions wide;
-    wide.mode = engine::render::DisplayMode::Offscreen;
-    wide.width = 900;
-    wide.height = 300;
-    wide.aspect = 3;
-    engine::render::RenderSystem display(wide);
     camera->SetOrthographicSize(1.0f);
     cameraObject->GetTransform().SetLocalPosition({0, -4.6f, 0});
-    auto zoomed = display.Capture();
-    ASSERT_TRUE(zoomed.has_value());
-    std::string error;
-    EXPECT_TRUE(engine::render::WritePng(std::string(LEVEL_TEST_ARTIFACT_DIR) + "/board-numbers-zoomed.png",
-                                         *zoomed, &error))
-        << error;
+    Shot zoomed("board-numbers-zoomed.png", 900, 300, 3);
 }
 
 // Every equipment icon, kinds in rows and levels 1 to 10 left to right, for a look:
@@ -235,18 +231,7 @@ TEST(Level, EquipmentIconsSheet) {
                 equipment_icons::Icon(kinds[row], level));
         }
     }
-    engine::render::RenderOptions options;
-    options.mode = engine::render::DisplayMode::Offscreen;
-    options.width = 800;
-    options.height = 400;
-    options.aspect = 2;
-    engine::render::RenderSystem display(options);
-    auto image = display.Capture();
-    ASSERT_TRUE(image.has_value());
-    std::string error;
-    EXPECT_TRUE(engine::render::WritePng(std::string(LEVEL_TEST_ARTIFACT_DIR) + "/equipment-icons.png",
-                                         *image, &error))
-        << error;
+    { Shot sheet("equipment-icons.png", 800, 400, 2); }
     loop.GetScene().Clear();
 }
 }  // namespace
