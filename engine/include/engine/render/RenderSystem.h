@@ -110,6 +110,10 @@ class RenderSystem final : public loop::IFrameSystem {
     // Frames drawn by the render phase so far.
     long long FramesDrawn() const { return _framesDrawn; }
 
+    // Glyph images rasterised for world texts so far (0 for the null display): a text whose
+    // characters were all drawn before at its size adds none.
+    std::size_t RasterisedGlyphs() const;
+
     // What a platform event does (the event pump calls it; tests call it with made-up events).
     void HandlePlatformEvent(const PlatformEvent& event);
 
