@@ -7,6 +7,7 @@
 namespace engine {
 namespace {
 Vec2 Rotate(Vec2 v, float degrees) {
+    if (degrees == 0) return v;  // most of a scene is not rotated: no sine or cosine for it
     float r = degrees * kDeg2Rad;
     float c = std::cos(r), s = std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
