@@ -1,7 +1,7 @@
 #include "ServiceStandIns.h"
 
-#include "app_analytics/AppAnalyticsClient.h"
-#include "product_analytics/ProductAnalyticsClient.h"
+#include "sdk/app_analytics/AppAnalyticsClient.h"
+#include "sdk/product_analytics/ProductAnalyticsClient.h"
 
 namespace app {
 

@@ -4,6 +4,7 @@
 // from the shipped processor list.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "application_root/ApplicationEntryPoint.h"
 #include "application_root/ApplicationEntryPointSettings.h"
@@ -54,10 +55,19 @@ class GameHarness {
         auto asset =
             engine::assets::SettingsRegistry::Instance().Load(game::ApplicationEntryPointSettings::Key);
         auto settings = std::dynamic_pointer_cast<game::ApplicationEntryPointSettings>(asset);
+        Start(settings->scriptableContextProcessors);
+    }
+    // The same with another list of settings assets.
+    void Start(const std::vector<std::string>& processorKeys) {
         auto entry = Scene().CreateObject("ApplicationEntryPoint");
         _entry = entry->AddComponent<game::ApplicationEntryPoint>();
-        _entry->scriptableContextProcessors =
-            game::RootContext::LoadProcessors(settings->scriptableContextProcessors);
+        _entry->scriptableContextProcessors = game::RootContext::LoadProcessors(processorKeys);
+    }
+    static std::vector<std::string> ShippedProcessorKeys() {
+        auto asset =
+            engine::assets::SettingsRegistry::Instance().Load(game::ApplicationEntryPointSettings::Key);
+        return std::dynamic_pointer_cast<game::ApplicationEntryPointSettings>(asset)
+            ->scriptableContextProcessors;
     }
 
     engine::Scene& Scene() { return _loop->GetScene(); }

@@ -8,6 +8,7 @@
 #include "engine/testing/TestLoop.h"
 #include "module_testkit/InstallationTokens.h"
 #include "module_testkit/LogCapture.h"
+#include "sdk/recording/RecordedCalls.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
 using namespace qmodules::app_analytics_proxy;
@@ -18,6 +19,8 @@ using qmodules::analytics_core::ProxyAnalyticsEventData;
 using sdk::app_analytics::DependencyStatus;
 using sdk::app_analytics::ScopedDefaultClient;
 using Names = std::vector<std::string>;
+using sdk::recording::ArgumentsOf;
+using sdk::recording::CallNames;
 
 namespace {
 
@@ -33,10 +36,7 @@ class AppAnalyticsProxyTest : public ::testing::Test {
         ASSERT_TRUE(loop.RunUntil([&] { return initialize.IsCompleted(); }));
         initialize.GetResult();
     }
-    std::string Logged(std::size_t index = 0) {
-        auto calls = client->Recorder().CallsOf("logEvent");
-        return index < calls.size() ? calls[index].args.dump() : "<none>";
-    }
+    std::string Logged(int index = 0) { return ArgumentsOf(client->Recorder(), "logEvent", index); }
 
     LogCapture log;
     engine::testkit::TestLoop loop;
@@ -55,10 +55,10 @@ TEST_F(AppAnalyticsProxyTest, Hello) {
     event.AddParameter("count", 2);
     proxy->TrackEvent(ProxyAnalyticsEventData(event));
 
-    EXPECT_EQ(client->Recorder().CallNames(),
+    EXPECT_EQ(CallNames(client->Recorder()),
               (Names{"checkAndFixDependencies", "dependencyStatus", "setAnalyticsCollectionEnabled",
                      "setUserId", "logEvent"}));
-    EXPECT_EQ(client->Recorder().CallsOf("setUserId")[0].args["userId"], module_testkit::kTestToken);
+    EXPECT_EQ(client->Recorder().Calls("setUserId")[0].Arguments["userId"], module_testkit::kTestToken);
     EXPECT_EQ(Logged(),
               "{\"name\":\"ad_impression\",\"parameters\":[{\"name\":\"value\",\"double\":0.25},"
               "{\"name\":\"count\",\"long\":2}]}");
@@ -87,12 +87,11 @@ TEST_F(AppAnalyticsProxyTest, ConvertsEachParameterByItsKind) {
     Initialize(*proxy);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        client->Recorder().Clear();
         log.Clear();
         AnalyticsEventData event("E");
         event.AddParameter("p", c.value);
         proxy->TrackEvent(ProxyAnalyticsEventData(event));
-        EXPECT_EQ(Logged(), "{\"name\":\"E\",\"parameters\":[" + c.parameter + "]}");
+        EXPECT_EQ(Logged(-1), "{\"name\":\"E\",\"parameters\":[" + c.parameter + "]}");
         EXPECT_EQ(
             log.Has("WARN AppAnalyticsProxy: Converting unsupported type object to string for parameter p"),
             c.warns);
@@ -118,12 +117,8 @@ TEST_F(AppAnalyticsProxyTest, TheLibraryIsConfiguredOnTheMainThreadAfterItsWorke
     Initialize(*proxy);
     const auto main = std::this_thread::get_id();
     EXPECT_NE(client->LastCheckThread(), main);
-    for (const char* call : {"setAnalyticsCollectionEnabled", "setUserId"}) {
-        auto calls = client->Recorder().CallsOf(call);
-        ASSERT_EQ(calls.size(), 1u) << call;
-        EXPECT_EQ(calls[0].thread, main) << call;
-    }
-    EXPECT_EQ(client->Recorder().CallsOf("setAnalyticsCollectionEnabled")[0].args["enabled"], false);
+    EXPECT_EQ(client->LastConfigurationThread(), main);
+    EXPECT_EQ(ArgumentsOf(client->Recorder(), "setAnalyticsCollectionEnabled"), "{\"enabled\":false}");
 }
 
 TEST_F(AppAnalyticsProxyTest, UnavailableDependenciesLeaveTheLibraryUnconfigured) {
@@ -132,7 +127,7 @@ TEST_F(AppAnalyticsProxyTest, UnavailableDependenciesLeaveTheLibraryUnconfigured
     Initialize(*proxy);
     EXPECT_TRUE(
         log.Has("ERROR AppAnalyticsProxy: Could not resolve app-analytics dependencies: UnavailableMissing"));
-    EXPECT_EQ(client->Recorder().CallNames(), (Names{"checkAndFixDependencies", "dependencyStatus"}));
+    EXPECT_EQ(CallNames(client->Recorder()), (Names{"checkAndFixDependencies", "dependencyStatus"}));
 
     // Events still go to the library, which decides what they mean before its start.
     proxy->TrackEvent(ProxyAnalyticsEventData(AnalyticsEventData("EARLY")));
@@ -152,7 +147,7 @@ TEST_F(AppAnalyticsProxyTest, FailuresReachTheCallerAndTheParameterListGoesBackT
     event.AddParameter("n", 1);
     proxy->TrackEvent(ProxyAnalyticsEventData(event));  // takes a list and returns it
     const auto pooled = AppAnalyticsProxy::ParameterListPool::PooledCount();
-    client->Recorder().FailNext("logEvent", 1, "quota");
+    client->Failures().FailNext("logEvent", 1, "quota");
     EXPECT_THROW(proxy->TrackEvent(ProxyAnalyticsEventData(event)), sdk::recording::ServiceError);
     EXPECT_EQ(AppAnalyticsProxy::ParameterListPool::PooledCount(), pooled);
 

@@ -8,6 +8,7 @@
 #include "module_testkit/StoreRig.h"
 #include "product_analytics_proxy/api/ProductAnalyticsProxyFactory.h"
 #include "product_analytics_proxy/contextprocessor/ProductAnalyticsProxyContextProcessorScriptable.h"
+#include "sdk/recording/RecordedCalls.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
 using namespace qmodules::product_analytics_proxy;
@@ -28,9 +29,8 @@ class ProductAnalyticsProxyTest : public ::testing::Test {
         return ProductAnalyticsProxyFactory::Create(configuration, module_testkit::MakeTokenProvider(),
                                                     rig.flowTracker);
     }
-    std::string Args(const std::string& call, std::size_t index = 0) {
-        auto calls = client->Recorder().CallsOf(call);
-        return index < calls.size() ? calls[index].args.dump() : "<none>";
+    std::string Args(const std::string& call, int index = 0) {
+        return sdk::recording::ArgumentsOf(client->Recorder(), call, index);
     }
 
     LogCapture log;
@@ -48,7 +48,7 @@ TEST_F(ProductAnalyticsProxyTest, Hello) {
     event.AddParameter("session_time", 42);
     proxy->TrackEvent(ProxyAnalyticsEventData(event));
 
-    EXPECT_EQ(client->Recorder().CallNames(),
+    EXPECT_EQ(sdk::recording::CallNames(client->Recorder()),
               (Names{"enableLogging", "initialize", "setTrackingOptions", "logEvent"}));
     EXPECT_EQ(Args("initialize"),
               "{\"apiKey\":\"test-api-key\",\"userId\":\"" + module_testkit::kTestToken + "\"}");
@@ -66,14 +66,13 @@ TEST_F(ProductAnalyticsProxyTest, TrackingOptionsAreTheNegatedFlagsCountryFirst)
         {true, false, "{\"disableCountry\":false,\"disableCarrier\":true}"},
     };
     for (const auto& [country, carrier, options] : cases) {
-        client->Recorder().Clear();
         ProductAnalyticsConfiguration configuration;
         configuration.isCountryTracked = country;
         configuration.isCarrierTracked = carrier;
         auto proxy = MakeProxy(configuration);
         proxy->Initialize();
-        EXPECT_EQ(Args("setTrackingOptions"), options);
-        EXPECT_EQ(Args("enableLogging"), "{\"enabled\":true}");
+        EXPECT_EQ(Args("setTrackingOptions", -1), options);
+        EXPECT_EQ(Args("enableLogging", -1), "{\"enabled\":true}");
         proxy->Dispose();
     }
 }
@@ -102,15 +101,15 @@ TEST_F(ProductAnalyticsProxyTest, PausesUploadAndResumesDoNothing) {
     auto proxy = MakeProxy();
     proxy->Initialize();
     rig.Pause(false);
-    EXPECT_TRUE(client->Recorder().CallsOf("uploadEvents").empty());
+    EXPECT_TRUE(client->Recorder().Calls("uploadEvents").empty());
     EXPECT_FALSE(log.Has("Uploaded events on pause"));
     rig.Pause(true);
-    EXPECT_EQ(client->Recorder().CallsOf("uploadEvents").size(), 1u);
+    EXPECT_EQ(client->Recorder().Calls("uploadEvents").size(), 1u);
     EXPECT_TRUE(log.Has("INFO ProductAnalyticsProxy: Uploaded events on pause"));
 
     proxy->Dispose();
     rig.Pause(true);
-    EXPECT_EQ(client->Recorder().CallsOf("uploadEvents").size(), 1u);
+    EXPECT_EQ(client->Recorder().Calls("uploadEvents").size(), 1u);
     EXPECT_TRUE(log.Has("INFO ProductAnalyticsProxy: Disposed ProductAnalyticsProxy"));
 }
 
@@ -143,8 +142,8 @@ TEST_F(ProductAnalyticsProxyTest, RegisteredWithTheAnalyticsServiceItReceivesPro
     service->TrackEvent(AnalyticsEventData("LAUNCH_SESSION_STARTED"), ConsumerType::All);
 
     Names delivered;
-    for (const auto& call : client->Recorder().CallsOf("logEvent"))
-        delivered.push_back(call.args["eventType"].get<std::string>());
+    for (const auto& call : client->Recorder().Calls("logEvent"))
+        delivered.push_back(call.Arguments["eventType"].get<std::string>());
     EXPECT_EQ(delivered, (Names{"LAUNCH_FIRST_TIME", "LAUNCH_SESSION_STARTED"}));
     proxy->Dispose();
 }
@@ -166,7 +165,7 @@ TEST(ProductAnalyticsProxyContextProcessor, ComposesTheProxyFromTheShippedSettin
     auto proxy = context.Get<ProductAnalyticsProxy>();
     ASSERT_TRUE(proxy);
     proxy->Initialize();
-    EXPECT_EQ(client->Recorder().CallsOf("initialize")[0].args["apiKey"],
+    EXPECT_EQ(client->Recorder().Calls("initialize")[0].Arguments["apiKey"],
               processor->settings->Configuration().ApiKey());
     proxy->Dispose();
 

@@ -1,6 +1,6 @@
 #include "product_analytics_user_properties/api/ProductAnalyticsUserPropertiesProxy.h"
 
-#include "product_analytics/ProductAnalyticsClient.h"
+#include "sdk/product_analytics/ProductAnalyticsClient.h"
 
 namespace qmodules::product_analytics_user_properties {
 

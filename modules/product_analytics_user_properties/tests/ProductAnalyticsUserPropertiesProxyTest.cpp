@@ -2,9 +2,9 @@
 
 #include "engine/assets/SettingsAsset.h"
 #include "module_testkit/StoreRig.h"
-#include "product_analytics/ProductAnalyticsClient.h"
 #include "product_analytics_user_properties/api/ProductAnalyticsUserPropertiesProxy.h"
 #include "product_analytics_user_properties/contextprocessor/ProductAnalyticsUserPropertiesContextProcessorScriptable.h"
+#include "sdk/product_analytics/ProductAnalyticsClient.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 #include "user_properties/api/UserPropertiesServiceFactory.h"
 #include "user_properties/api/UserPropertiesStorageHandlerFactory.h"
@@ -18,11 +18,11 @@ namespace {
 Names Received(sdk::product_analytics::ProductAnalyticsClient& client) {
     Names seen;
     for (const auto& call : client.Recorder().Calls()) {
-        if (call.call == "setUserProperty") {
-            seen.push_back(call.args["key"].get<std::string>() + ":" + call.args["type"].get<std::string>() +
-                           "=" + call.args["value"].dump());
-        } else if (call.call == "unsetUserProperty") {
-            seen.push_back(call.args["key"].get<std::string>() + ":unset");
+        if (call.Name == "setUserProperty") {
+            seen.push_back(call.Arguments["key"].get<std::string>() + ":" +
+                           call.Arguments["type"].get<std::string>() + "=" + call.Arguments["value"].dump());
+        } else if (call.Name == "unsetUserProperty") {
+            seen.push_back(call.Arguments["key"].get<std::string>() + ":unset");
         }
     }
     return seen;

@@ -1,4 +1,4 @@
-#include "app_analytics/AppAnalyticsClient.h"
+#include "sdk/app_analytics/AppAnalyticsClient.h"
 
 #include "engine/tasks/CompletionSource.h"
 #include "engine/tasks/Scheduler.h"
@@ -29,55 +29,58 @@ std::string_view EnumName(DependencyStatus status) {
     return {};
 }
 
-AppAnalyticsClient::AppAnalyticsClient() : _recorder(ServiceName) {}
+AppAnalyticsClient::AppAnalyticsClient() = default;
 
 AppAnalyticsClient::AppAnalyticsClient(std::shared_ptr<engine::platform::IFileSystem> fileSystem,
                                        std::string dataFolder)
-    : _recorder(ServiceName, std::move(fileSystem), std::move(dataFolder)) {}
+    : _recorder(std::move(fileSystem), recording::CallRecorder::OutboxPath(dataFolder, ServiceName)) {}
 
-AppAnalyticsClient::~AppAnalyticsClient() {
-    std::vector<std::thread> workers;
-    {
-        std::lock_guard lock(_mutex);
-        workers.swap(_workers);
-    }
-    for (auto& worker : workers) worker.join();
+AppAnalyticsClient::~AppAnalyticsClient() = default;
+
+void AppAnalyticsClient::Record(const std::string& call, ordered_json args,
+                                const std::vector<std::string>& secrets) {
+    _failures.ThrowIfScripted(call);
+    _recorder.Record(call, std::move(args), secrets);
 }
 
 engine::tasks::Task<DependencyStatus> AppAnalyticsClient::CheckAndFixDependenciesAsync() {
-    _recorder.Record("checkAndFixDependencies");
+    Record("checkAndFixDependencies", ordered_json::object());
     engine::tasks::CompletionSource<DependencyStatus> source;
+    DependencyStatus status;
+    std::chrono::milliseconds delay;
     {
         std::lock_guard lock(_mutex);
-        const DependencyStatus status = _scriptedStatus;
-        const auto delay = _scriptedDelay;
-        // The frame loop on the fixed-step clock waits for this work, so a run stays deterministic.
-        engine::tasks::ExternalWork work;
-        _workers.emplace_back([this, source, work, status, delay]() mutable {
-            if (delay.count() > 0) std::this_thread::sleep_for(delay);
+        status = _scriptedStatus;
+        delay = _scriptedDelay;
+    }
+    // The frame loop on the fixed-step clock waits for this work, so a run stays deterministic;
+    // the job alone holds it, so that it ends once the result is posted.
+    _worker.Post(
+        [this, source, work = engine::tasks::ExternalWork(), status]() mutable {
             {
                 std::lock_guard lock(_mutex);
                 _available = status == DependencyStatus::Available;
                 _lastCheckThread = std::this_thread::get_id();
             }
-            try {
-                _recorder.Record("dependencyStatus", {{"status", EnumName(status)}});
-            } catch (...) {  // a scripted failure of the report itself changes nothing here
-            }
+            _recorder.Record("dependencyStatus", {{"status", EnumName(status)}});
             source.TrySetResult(status);
-        });
-    }
+        },
+        delay);
     auto result = source.GetTask();
-    DependencyStatus status = co_await result;
-    co_return status;
+    const DependencyStatus reported = co_await result;
+    co_return reported;
 }
 
 void AppAnalyticsClient::SetAnalyticsCollectionEnabled(bool enabled) {
-    _recorder.Record("setAnalyticsCollectionEnabled", {{"enabled", enabled}});
+    Record("setAnalyticsCollectionEnabled", {{"enabled", enabled}});
+    std::lock_guard lock(_mutex);
+    _lastConfigurationThread = std::this_thread::get_id();
 }
 
 void AppAnalyticsClient::SetUserId(const std::string& userId) {
-    _recorder.Record("setUserId", {{"userId", userId}}, {"userId"});
+    Record("setUserId", {{"userId", userId}}, {"userId"});
+    std::lock_guard lock(_mutex);
+    _lastConfigurationThread = std::this_thread::get_id();
 }
 
 void AppAnalyticsClient::Log(const std::string& name, ordered_json parameters, bool withParameters) {
@@ -89,7 +92,7 @@ void AppAnalyticsClient::Log(const std::string& name, ordered_json parameters, b
     ordered_json args = {{"name", name}};
     if (withParameters) args["parameters"] = std::move(parameters);
     if (!available) args["dropped"] = "dependencies not available";
-    _recorder.Record("logEvent", std::move(args));
+    Record("logEvent", std::move(args));
 }
 
 void AppAnalyticsClient::LogEvent(const std::string& name, const std::vector<Parameter>& parameters) {
@@ -122,6 +125,11 @@ void AppAnalyticsClient::ScriptDependencyCheck(DependencyStatus status, std::chr
 std::thread::id AppAnalyticsClient::LastCheckThread() const {
     std::lock_guard lock(_mutex);
     return _lastCheckThread;
+}
+
+std::thread::id AppAnalyticsClient::LastConfigurationThread() const {
+    std::lock_guard lock(_mutex);
+    return _lastConfigurationThread;
 }
 
 }  // namespace sdk::app_analytics

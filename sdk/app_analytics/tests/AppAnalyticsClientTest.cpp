@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "app_analytics/AppAnalyticsClient.h"
 #include "engine/platform/FaultInjectingFileSystem.h"
 #include "engine/testing/TestLoop.h"
+#include "sdk/app_analytics/AppAnalyticsClient.h"
+#include "sdk/recording/RecordedCalls.h"
 
 using namespace sdk::app_analytics;
 using Names = std::vector<std::string>;
+using sdk::recording::ArgumentsOf;
+using sdk::recording::CallNames;
 
 namespace {
 DependencyStatus Check(engine::testkit::TestLoop& loop, AppAnalyticsClient& client) {
@@ -32,13 +35,13 @@ TEST(AppAnalyticsClient, Hello) {
     client.LogEvent("ad_impression", {Parameter("value", 0.25), Parameter("count", std::int64_t{2}),
                                       Parameter("network", std::string("local"))});
 
-    EXPECT_EQ(client.Recorder().CallNames(),
+    EXPECT_EQ(CallNames(client.Recorder()),
               (Names{"checkAndFixDependencies", "dependencyStatus", "setAnalyticsCollectionEnabled",
                      "setUserId", "logEvent"}));
-    EXPECT_EQ(client.Recorder().CallsOf("logEvent")[0].args.dump(),
+    EXPECT_EQ(ArgumentsOf(client.Recorder(), "logEvent"),
               "{\"name\":\"ad_impression\",\"parameters\":[{\"name\":\"value\",\"double\":0.25},"
               "{\"name\":\"count\",\"long\":2},{\"name\":\"network\",\"string\":\"local\"}]}");
-    const std::string outbox = fs->ReadAll("/data/outbox/app_analytics.jsonl");
+    const std::string outbox = fs->ReadAll("/data/sdk_outbox/app_analytics.jsonl");
     EXPECT_NE(outbox.find("\"userId\":\"0123...\""), std::string::npos);
     EXPECT_EQ(outbox.find("0123456789abcdef"), std::string::npos);
 }
@@ -56,14 +59,14 @@ TEST(AppAnalyticsClient, TheCheckReportsFromAWorkerAndItsAwaiterResumesOnTheMain
 
     // Without its dependencies the library drops what it is given.
     client.LogEvent("LAUNCH");
-    EXPECT_EQ(client.Recorder().CallsOf("logEvent")[0].args.dump(),
+    EXPECT_EQ(ArgumentsOf(client.Recorder(), "logEvent"),
               "{\"name\":\"LAUNCH\",\"dropped\":\"dependencies not available\"}");
 }
 
 TEST(AppAnalyticsClient, AScriptedFailureOfTheCheckFaultsItsTask) {
     engine::testkit::TestLoop loop;
     AppAnalyticsClient client;
-    client.Recorder().FailNext("checkAndFixDependencies", 1, "play services gone");
+    client.Failures().FailNext("checkAndFixDependencies", 1, "play services gone");
     auto check = client.CheckAndFixDependenciesAsync();
     ASSERT_TRUE(check.IsCompleted());
     EXPECT_THROW(check.GetResult(), sdk::recording::ServiceError);

@@ -1,21 +1,27 @@
-#include "product_analytics/ProductAnalyticsClient.h"
+#include "sdk/product_analytics/ProductAnalyticsClient.h"
 
 namespace sdk::product_analytics {
 
 using nlohmann::ordered_json;
 
-ProductAnalyticsClient::ProductAnalyticsClient() : _recorder(ServiceName) {}
+ProductAnalyticsClient::ProductAnalyticsClient() = default;
 
 ProductAnalyticsClient::ProductAnalyticsClient(std::shared_ptr<engine::platform::IFileSystem> fileSystem,
                                                std::string dataFolder)
-    : _recorder(ServiceName, std::move(fileSystem), std::move(dataFolder)) {}
+    : _recorder(std::move(fileSystem), recording::CallRecorder::OutboxPath(dataFolder, ServiceName)) {}
+
+void ProductAnalyticsClient::Record(const std::string& call, ordered_json args,
+                                    const std::vector<std::string>& secrets) {
+    _failures.ThrowIfScripted(call);
+    _recorder.Record(call, std::move(args), secrets);
+}
 
 void ProductAnalyticsClient::EnableLogging(bool enabled) {
-    _recorder.Record("enableLogging", {{"enabled", enabled}});
+    Record("enableLogging", {{"enabled", enabled}});
 }
 
 void ProductAnalyticsClient::Initialize(const std::string& apiKey, const std::string& userId) {
-    _recorder.Record("initialize", {{"apiKey", apiKey}, {"userId", userId}}, {"apiKey", "userId"});
+    Record("initialize", {{"apiKey", apiKey}, {"userId", userId}}, {"apiKey", "userId"});
     std::lock_guard lock(_mutex);
     _initialized = true;
 }
@@ -23,23 +29,23 @@ void ProductAnalyticsClient::Initialize(const std::string& apiKey, const std::st
 void ProductAnalyticsClient::SetTrackingOptions(const TrackingOptions& options) {
     ordered_json args = ordered_json::object();
     for (const auto& [name, value] : options) args[name] = value;
-    _recorder.Record("setTrackingOptions", std::move(args));
+    Record("setTrackingOptions", std::move(args));
 }
 
 void ProductAnalyticsClient::LogEvent(const std::string& eventType, const Properties& eventProperties) {
     ordered_json args = {{"eventType", eventType}, {"eventProperties", eventProperties}};
-    _recorder.Record("logEvent", args);
+    Record("logEvent", args);
     Enqueue(std::move(args));
 }
 
 void ProductAnalyticsClient::LogEvent(const std::string& eventType) {
     ordered_json args = {{"eventType", eventType}};
-    _recorder.Record("logEvent", args);
+    Record("logEvent", args);
     Enqueue(std::move(args));
 }
 
 void ProductAnalyticsClient::UploadEvents() {
-    _recorder.ThrowIfScripted("uploadEvents");
+    _failures.ThrowIfScripted("uploadEvents");
     std::size_t sent = 0;
     std::string outcome;
     {
@@ -60,7 +66,7 @@ void ProductAnalyticsClient::UploadEvents() {
 
 void ProductAnalyticsClient::SetTyped(const std::string& key, const char* type, ordered_json value) {
     ordered_json args = {{"key", key}, {"type", type}, {"value", std::move(value)}};
-    _recorder.Record("setUserProperty", args);
+    Record("setUserProperty", args);
     Enqueue({{"identify", "set"}, {"key", key}, {"value", args["value"]}});
 }
 
@@ -87,7 +93,7 @@ void ProductAnalyticsClient::SetUserProperty(const std::string& key, const char*
 }
 
 void ProductAnalyticsClient::UnsetUserProperty(const std::string& key) {
-    _recorder.Record("unsetUserProperty", {{"key", key}});
+    Record("unsetUserProperty", {{"key", key}});
     Enqueue({{"identify", "unset"}, {"key", key}});
 }
 

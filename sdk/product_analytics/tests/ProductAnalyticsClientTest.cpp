@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/FaultInjectingFileSystem.h"
-#include "product_analytics/ProductAnalyticsClient.h"
+#include "sdk/product_analytics/ProductAnalyticsClient.h"
+#include "sdk/recording/RecordedCalls.h"
 
 using namespace sdk::product_analytics;
 using Names = std::vector<std::string>;
+using sdk::recording::ArgumentsOf;
+using sdk::recording::CallNames;
 
 TEST(ProductAnalyticsClient, Hello) {
     // Start the client, log an event and upload: every call is recorded, and the outbox shows it.
@@ -14,9 +17,9 @@ TEST(ProductAnalyticsClient, Hello) {
     client.LogEvent("LAUNCH_SESSION_STARTED", Properties{{"session_number", 2}});
     client.UploadEvents();
 
-    EXPECT_EQ(client.Recorder().CallNames(), (Names{"initialize", "logEvent", "uploadEvents"}));
-    EXPECT_EQ(client.Recorder().CallsOf("uploadEvents")[0].args.dump(), "{\"outcome\":\"sent\",\"sent\":1}");
-    const std::string outbox = fs->ReadAll("/data/outbox/product_analytics.jsonl");
+    EXPECT_EQ(CallNames(client.Recorder()), (Names{"initialize", "logEvent", "uploadEvents"}));
+    EXPECT_EQ(ArgumentsOf(client.Recorder(), "uploadEvents"), "{\"outcome\":\"sent\",\"sent\":1}");
+    const std::string outbox = fs->ReadAll("/data/sdk_outbox/product_analytics.jsonl");
     EXPECT_NE(outbox.find("\"apiKey\":\"key-...\",\"userId\":\"user...\""), std::string::npos);
     EXPECT_EQ(outbox.find("123456"), std::string::npos);
     EXPECT_NE(outbox.find("\"eventProperties\":{\"session_number\":2}"), std::string::npos);
@@ -38,8 +41,9 @@ TEST(ProductAnalyticsClient, UploadsSendTheQueueAsOneBatchAndAFailedOneKeepsIt) 
     EXPECT_EQ(client.QueuedCount(), 0u);
 
     Names outcomes;
-    for (const auto& call : client.Recorder().CallsOf("uploadEvents"))
-        outcomes.push_back(call.args["outcome"].get<std::string>() + "/" + call.args["sent"].dump());
+    for (const auto& call : client.Recorder().Calls("uploadEvents"))
+        outcomes.push_back(call.Arguments["outcome"].get<std::string>() + "/" +
+                           call.Arguments["sent"].dump());
     EXPECT_EQ(outcomes, (Names{"not initialized/0", "failed/0", "sent/3"}));
 }
 
@@ -53,9 +57,9 @@ TEST(ProductAnalyticsClient, UserPropertiesKeepTheirTypeAndTextLiteralsAreText) 
     client.SetUserProperty("s", std::string("x"));
     client.SetUserProperty("literal", "text");
     Names seen;
-    for (const auto& call : client.Recorder().CallsOf("setUserProperty"))
-        seen.push_back(call.args["key"].get<std::string>() + ":" + call.args["type"].get<std::string>() +
-                       "=" + call.args["value"].dump());
+    for (const auto& call : client.Recorder().Calls("setUserProperty"))
+        seen.push_back(call.Arguments["key"].get<std::string>() + ":" +
+                       call.Arguments["type"].get<std::string>() + "=" + call.Arguments["value"].dump());
     EXPECT_EQ(seen, (Names{"b:bool=true", "d:double=2.5", "f:float=1.5", "i:int=7", "l:long=1099511627776",
                            "s:string=\"x\"", "literal:string=\"text\""}));
 }
@@ -69,4 +73,19 @@ TEST(ProductAnalyticsClient, TheDefaultClientIsProcessWideAndReplaceable) {
         EXPECT_EQ(GetDefaultClient().get(), &*scoped);
     }
     EXPECT_EQ(GetDefaultClient(), first);
+}
+
+TEST(ProductAnalyticsClient, AScriptedFailureThrowsBeforeTheCallHasAnyEffect) {
+    ProductAnalyticsClient client;
+    client.Failures().FailNext("setUserProperty", 1, "offline");
+    try {
+        client.SetUserProperty("session", 1);
+        ADD_FAILURE() << "no failure";
+    } catch (const sdk::recording::ServiceError& e) {
+        EXPECT_STREQ(e.what(), "product_analytics.setUserProperty: offline");
+    }
+    EXPECT_EQ(client.QueuedCount(), 0u);
+    client.SetUserProperty("session", 2);
+    EXPECT_EQ(ArgumentsOf(client.Recorder(), "setUserProperty"),
+              "{\"key\":\"session\",\"type\":\"int\",\"value\":2}");
 }

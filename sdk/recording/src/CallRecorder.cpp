@@ -1,77 +1,54 @@
-#include "recording/CallRecorder.h"
+#include "sdk/recording/CallRecorder.h"
 
+#include <exception>
+
+#include "engine/log/DebugLog.h"
 #include "engine/platform/UtcClock.h"
 
 namespace sdk::recording {
 
-std::string Redact(std::string_view secret) {
-    constexpr std::size_t Shown = 4;
+CallRecorder::CallRecorder(std::shared_ptr<engine::platform::IFileSystem> fileSystem, std::string outboxPath)
+    : _fileSystem(std::move(fileSystem)), _outboxPath(std::move(outboxPath)) {}
+
+std::string CallRecorder::OutboxPath(const std::string& dataFolder, std::string_view service) {
+    return dataFolder + "/sdk_outbox/" + std::string(service) + ".jsonl";
+}
+
+std::string CallRecorder::Redact(std::string_view secret) {
     if (secret.empty()) return {};
-    return std::string(secret.substr(0, Shown)) + "...";
+    return std::string(secret.substr(0, 4)) + "...";
 }
 
-CallRecorder::CallRecorder(std::string service) : _service(std::move(service)) {}
-
-CallRecorder::CallRecorder(std::string service, std::shared_ptr<engine::platform::IFileSystem> fileSystem,
-                           std::string folder)
-    : _service(std::move(service)), _fileSystem(std::move(fileSystem)) {
-    if (_fileSystem && !folder.empty()) {
-        _outboxFolder = folder + "/outbox";
-        _outboxPath = _outboxFolder + "/" + _service + ".jsonl";
-    }
-}
-
-void CallRecorder::ThrowIfScripted(const std::string& call) {
-    std::string message;
-    {
-        std::lock_guard lock(_mutex);
-        auto it = _scripted.find(call);
-        if (it == _scripted.end() || it->second.first <= 0) return;
-        message = it->second.second;
-        if (--it->second.first == 0) _scripted.erase(it);
-    }
-    throw ServiceError(_service + "." + call + ": " + message);
-}
-
-void CallRecorder::Record(const std::string& call, nlohmann::ordered_json args,
-                          std::initializer_list<const char*> secrets) {
-    ThrowIfScripted(call);
-    RecordedCall recorded{call, std::move(args), std::this_thread::get_id()};
+void CallRecorder::Record(std::string name, nlohmann::ordered_json arguments,
+                          const std::vector<std::string>& secrets) {
     std::lock_guard lock(_mutex);
-    if (!_outboxPath.empty()) AppendToOutbox(recorded, secrets);
-    _calls.push_back(std::move(recorded));
-}
-
-void CallRecorder::AppendToOutbox(const RecordedCall& recorded, std::initializer_list<const char*> secrets) {
-    nlohmann::ordered_json line = nlohmann::ordered_json::object();
-    line["time"] = engine::platform::UtcClock::NowUnixMilliseconds();
-    line["service"] = _service;
-    line["call"] = recorded.call;
-    line["args"] = recorded.args;
-    for (const char* secret : secrets) {
-        auto it = line["args"].find(secret);
-        if (it != line["args"].end() && it->is_string()) *it = Redact(it->get<std::string>());
-    }
-    try {
-        if (!_folderReady) {
-            _fileSystem->CreateDirectories(_outboxFolder);
-            _folderReady = true;
+    RecordedCall call{++_sequence, std::move(name), std::move(arguments)};
+    if (_fileSystem && !_outboxPath.empty()) {
+        nlohmann::ordered_json shown = call.Arguments;
+        for (const auto& key : secrets) {
+            auto it = shown.find(key);
+            if (it != shown.end() && it->is_string()) *it = Redact(it->get_ref<const std::string&>());
         }
-        // Invalid UTF-8 in a name or a value is replaced rather than losing the line.
-        _fileSystem->Append(
-            _outboxPath, line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
-    } catch (const std::exception&) {
-        ++_outboxFailures;
+        nlohmann::ordered_json line = {{"seq", call.Sequence},
+                                       {"time", engine::platform::UtcClock::NowUnixMilliseconds()},
+                                       {"call", call.Name},
+                                       {"args", std::move(shown)}};
+        try {
+            if (!_folderReady) {
+                _fileSystem->CreateDirectories(engine::platform::DirectoryOf(_outboxPath));
+                _folderReady = true;
+            }
+            _fileSystem->Append(
+                _outboxPath,
+                line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+        } catch (const std::exception& e) {
+            if (!_failureReported) {
+                _failureReported = true;
+                engine::log::DebugLog::Warning("Outbox " + _outboxPath + " cannot be written: " + e.what());
+            }
+        }
     }
-}
-
-void CallRecorder::FailNext(const std::string& call, int count, std::string message) {
-    std::lock_guard lock(_mutex);
-    if (count <= 0) {
-        _scripted.erase(call);
-        return;
-    }
-    _scripted[call] = {count, std::move(message)};
+    _calls.push_back(std::move(call));
 }
 
 std::vector<RecordedCall> CallRecorder::Calls() const {
@@ -79,31 +56,13 @@ std::vector<RecordedCall> CallRecorder::Calls() const {
     return _calls;
 }
 
-std::vector<std::string> CallRecorder::CallNames() const {
-    std::lock_guard lock(_mutex);
-    std::vector<std::string> names;
-    names.reserve(_calls.size());
-    for (const auto& c : _calls) names.push_back(c.call);
-    return names;
-}
-
-std::vector<RecordedCall> CallRecorder::CallsOf(const std::string& call) const {
+std::vector<RecordedCall> CallRecorder::Calls(std::string_view name) const {
     std::lock_guard lock(_mutex);
     std::vector<RecordedCall> matching;
-    for (const auto& c : _calls) {
-        if (c.call == call) matching.push_back(c);
+    for (const auto& call : _calls) {
+        if (call.Name == name) matching.push_back(call);
     }
     return matching;
-}
-
-void CallRecorder::Clear() {
-    std::lock_guard lock(_mutex);
-    _calls.clear();
-}
-
-int CallRecorder::OutboxFailures() const {
-    std::lock_guard lock(_mutex);
-    return _outboxFailures;
 }
 
 }  // namespace sdk::recording

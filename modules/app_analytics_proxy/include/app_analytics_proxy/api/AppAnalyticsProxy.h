@@ -13,11 +13,11 @@
 #include <memory>
 
 #include "analytics_core/api/IAnalyticsProxy.h"
-#include "app_analytics/AppAnalyticsClient.h"
 #include "app_analytics_proxy/configuration/AppAnalyticsConfiguration.h"
 #include "engine/tasks/Task.h"
 #include "installation_token/api/InstallationTokenProvider.h"
 #include "pools/api/ListPool.h"
+#include "sdk/app_analytics/AppAnalyticsClient.h"
 #include "value_logger/api/Logger.h"
 
 namespace qmodules::app_analytics_proxy {

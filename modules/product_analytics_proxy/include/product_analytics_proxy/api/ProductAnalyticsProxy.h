@@ -11,8 +11,8 @@
 #include "application_flow_tracker/api/FlowTracker.h"
 #include "application_flow_tracker/api/IPauseSubscription.h"
 #include "installation_token/api/InstallationTokenProvider.h"
-#include "product_analytics/ProductAnalyticsClient.h"
 #include "product_analytics_proxy/configuration/ProductAnalyticsConfiguration.h"
+#include "sdk/product_analytics/ProductAnalyticsClient.h"
 #include "value_logger/api/Logger.h"
 
 namespace qmodules::product_analytics_proxy {

@@ -1,8 +1,8 @@
 #pragma once
 // A local stand-in for the app-analytics service's client library. Nothing goes on the network:
-// every call is recorded (see recording/CallRecorder.h; the outbox file is
-// "outbox/app_analytics.jsonl" in the data folder). The user id appears in the outbox only by a
-// short prefix.
+// every call is recorded (sdk/recording/CallRecorder.h; the outbox file is
+// "sdk_outbox/app_analytics.jsonl" in the data folder). The user id appears in the outbox only by a
+// short prefix. Any call can be scripted to fail (Failures()).
 //
 // As in the real library, the platform-dependency check runs on a worker thread of the library and
 // reports from there; the task it returns resumes its awaiter on the main thread's frame loop. Its
@@ -23,8 +23,10 @@
 
 #include "engine/platform/FileSystem.h"
 #include "engine/tasks/Task.h"
-#include "recording/CallRecorder.h"
-#include "recording/DefaultInstance.h"
+#include "sdk/recording/CallRecorder.h"
+#include "sdk/recording/CallbackWorker.h"
+#include "sdk/recording/DefaultInstance.h"
+#include "sdk/recording/ScriptedFailures.h"
 
 namespace sdk::app_analytics {
 
@@ -66,7 +68,7 @@ class AppAnalyticsClient {
     AppAnalyticsClient();
     // Also writes the outbox under `dataFolder` through `fileSystem`.
     AppAnalyticsClient(std::shared_ptr<engine::platform::IFileSystem> fileSystem, std::string dataFolder);
-    // Waits for the dependency checks still running.
+    // Stops the library's worker; a check not yet reported never completes.
     ~AppAnalyticsClient();
     AppAnalyticsClient(const AppAnalyticsClient&) = delete;
     AppAnalyticsClient& operator=(const AppAnalyticsClient&) = delete;
@@ -81,22 +83,28 @@ class AppAnalyticsClient {
 
     // Test side.
     recording::CallRecorder& Recorder() { return _recorder; }
+    recording::ScriptedFailures& Failures() { return _failures; }
     // What the next dependency checks report, after how long.
     void ScriptDependencyCheck(DependencyStatus status,
                                std::chrono::milliseconds delay = std::chrono::milliseconds(0));
-    // The thread on which the last dependency check ran and reported.
+    // The thread on which the last dependency check reported, and the one of the last
+    // configuration call (collection switch or user id).
     std::thread::id LastCheckThread() const;
+    std::thread::id LastConfigurationThread() const;
 
   private:
+    void Record(const std::string& call, nlohmann::ordered_json args, const std::vector<std::string>& secrets = {});
     void Log(const std::string& name, nlohmann::ordered_json parameters, bool withParameters);
 
     recording::CallRecorder _recorder;
+    recording::ScriptedFailures _failures{ServiceName};
     mutable std::mutex _mutex;
     DependencyStatus _scriptedStatus = DependencyStatus::Available;
     std::chrono::milliseconds _scriptedDelay{0};
     bool _available = false;
     std::thread::id _lastCheckThread;
-    std::vector<std::thread> _workers;
+    std::thread::id _lastConfigurationThread;
+    recording::CallbackWorker _worker;  // last: stops before the rest goes away
 };
 
 using DefaultClient = recording::DefaultInstance<AppAnalyticsClient>;

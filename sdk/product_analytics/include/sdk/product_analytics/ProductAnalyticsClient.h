@@ -1,10 +1,10 @@
 #pragma once
 // A local stand-in for the product-analytics service's client library. Nothing goes on the
-// network: every call is recorded (see recording/CallRecorder.h; the outbox file is
-// "outbox/product_analytics.jsonl" in the data folder), events and user-property changes wait in
-// the client's queue until UploadEvents sends them as one batch, and a scripted upload failure
+// network: every call is recorded (sdk/recording/CallRecorder.h; the outbox file is
+// "sdk_outbox/product_analytics.jsonl" in the data folder), events and user-property changes wait
+// in the client's queue until UploadEvents sends them as one batch, and a scripted upload failure
 // keeps them queued for the next upload. The API key and the user id appear in the outbox only by
-// a short prefix.
+// a short prefix. Any call can be scripted to fail (Failures()).
 //
 // The library's default client is process-wide, as the real one's is: the application installs it
 // (with the file system and the data folder) once at start, and tests install their own.
@@ -19,8 +19,9 @@
 #include <vector>
 
 #include "engine/platform/FileSystem.h"
-#include "recording/CallRecorder.h"
-#include "recording/DefaultInstance.h"
+#include "sdk/recording/CallRecorder.h"
+#include "sdk/recording/DefaultInstance.h"
+#include "sdk/recording/ScriptedFailures.h"
 
 namespace sdk::product_analytics {
 
@@ -62,6 +63,7 @@ class ProductAnalyticsClient {
 
     // Test side.
     recording::CallRecorder& Recorder() { return _recorder; }
+    recording::ScriptedFailures& Failures() { return _failures; }
     bool IsInitialized() const;
     // Events and user-property changes waiting for the next upload.
     std::size_t QueuedCount() const;
@@ -69,10 +71,12 @@ class ProductAnalyticsClient {
     void FailNextUploads(int count);
 
   private:
+    void Record(const std::string& call, nlohmann::ordered_json args, const std::vector<std::string>& secrets = {});
     void SetTyped(const std::string& key, const char* type, nlohmann::ordered_json value);
     void Enqueue(nlohmann::ordered_json item);
 
     recording::CallRecorder _recorder;
+    recording::ScriptedFailures _failures{ServiceName};
     mutable std::mutex _mutex;
     bool _initialized = false;
     int _failingUploads = 0;
