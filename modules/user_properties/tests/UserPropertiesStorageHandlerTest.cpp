@@ -236,3 +236,17 @@ TEST_F(StorageHandlerTest, DisposeWhileLoadingLeavesNoSubscriptionAndASecondStar
     auto withNull = MakeHandler()->Initialize({nullptr});
     EXPECT_THROW(withNull.GetResult(), std::invalid_argument);
 }
+
+TEST_F(StorageHandlerTest, TheHandlerDoesNotKeepTrackersAlive) {
+    // Trackers hold the handler and the service; the handler holding them too would be a cycle.
+    auto kept = Tracker("Kept");
+    auto dropped = Tracker("Dropped");
+    std::weak_ptr<ProbeTracker> watch = dropped;
+    Start(*handler, {kept, dropped});
+    dropped.reset();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(handler->TrackerCount(), 1u);
+    PauseAndFlush();
+    EXPECT_EQ(rig.Stored(kKey), "Kept:{\"count\":0,\"seconds\":0.0,\"label\":null}\n");
+    handler->Dispose();
+}
