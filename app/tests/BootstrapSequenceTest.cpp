@@ -8,7 +8,7 @@
 
 #include "GameHarness.h"
 #include "analytics_core/api/AnalyticsService.h"
-#include "analytics_core/implementation/DeferredEventsQueue.h"
+#include "analytics_core/testing/AnalyticsTestRig.h"
 #include "analytics_session_consent/api/SessionAnalytics.h"
 #include "application_flow_tracker/api/FlowTracker.h"
 #include "attribution_proxy/api/AttributionProxy.h"
@@ -30,33 +30,7 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-// Module log lines as "<Context>: <message>", from any thread.
-class ModuleLog {
-  public:
-    ModuleLog() {
-        value_logger::LoggerManager::SetEntryObserver(
-            [this](value_logger::LogLevel, const value_logger::LogEntry& e) {
-                const std::string marker = e.Context + " - ";
-                const std::string line = e.Context + ": " + e.Log.substr(e.Log.find(marker) + marker.size());
-                std::lock_guard lock(_mutex);
-                _lines.push_back(line);
-            });
-    }
-    ~ModuleLog() { value_logger::LoggerManager::SetEntryObserver(nullptr); }
-    Names Lines() const {
-        std::lock_guard lock(_mutex);
-        return _lines;
-    }
-    int Count(const std::string& fragment) const {
-        int n = 0;
-        for (const auto& line : Lines()) n += line.find(fragment) != std::string::npos;
-        return n;
-    }
-
-  private:
-    mutable std::mutex _mutex;
-    Names _lines;
-};
+using ModuleLog = analyticstest::LogCapture;
 
 // The context's service, or null before the context exists.
 template <class T>

@@ -99,16 +99,7 @@ class StoreRig {
     }
     ~StoreRig() { store->Dispose(); }
 
-    template <class Done>
-    bool Pump(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            loop.RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
-        return true;
-    }
+    bool Pump(const std::function<bool()>& done) { return loop.PumpUntil(done); }
     template <class T>
     void Await(engine::tasks::Task<T>& task) {
         ASSERT_TRUE(Pump([&] { return task.IsCompleted(); })) << "timed out";
