@@ -12,6 +12,7 @@
 #include "analytics_session_consent/api/SessionAnalytics.h"
 #include "application_flow_tracker/api/FlowTracker.h"
 #include "attribution_proxy/api/AttributionProxy.h"
+#include "attribution_proxy/contextprocessor/AttributionAnalyticsProxyContextProcessorScriptable.h"
 #include "bootstrap/BootstrapState.h"
 #include "device/DeviceDataProvider.h"
 #include "engine/log/DebugLog.h"
@@ -177,10 +178,12 @@ TEST(BootstrapSequence, EveryStepRunsOnceInItsOrderAndThenTheMenuOpens) {
 TEST(BootstrapSequence, AFailingStepIsLoggedWithItsStepAndTheGameStaysInTheBootstrap) {
     GameHarness h;
     engine::log::ScopedLogCapture debugLog;
-    auto keys = GameHarness::ShippedProcessorKeys();
-    keys.erase(std::remove(keys.begin(), keys.end(), "AttributionAnalyticsProxyContextProcessorScriptable"),
-               keys.end());
-    h.Start(keys);
+    auto processors = GameHarness::ShippedProcessors();
+    std::erase_if(processors, [](const auto& p) {
+        return std::dynamic_pointer_cast<
+                   attribution_proxy::AttributionAnalyticsProxyContextProcessorScriptable>(p) != nullptr;
+    });
+    h.Start(processors);
     ASSERT_TRUE(h.RunUntil([&] { return h.CurrentState<game::BootstrapState>() != nullptr; }));
     h.RunFrames(30);
     EXPECT_TRUE(
@@ -219,21 +222,28 @@ TEST(BootstrapSequence, TheLaunchSavesTheDeviceRecordAndTheNextLaunchCountsOn) {
     EXPECT_EQ(log.Count("SessionAnalytics: First time launch detected"), 0);
 }
 
-TEST(BootstrapSequence, APauseDuringTheRestoreSavesNothingThatTheNextLaunchDeliversAgain) {
+TEST(BootstrapSequence, APauseAtCompositionNeitherDuplicatesTheLaunchsEventsNorKeepsThemForTheNext) {
     engine::testkit::TempFolder folder;
     {
-        ModuleLog log;
         GameHarness first(folder.Path());
+        // The application is paused just as the composition begins: the pause saves the queue
+        // while the restore is about to read the record. (Straight to the flow tracker, as its
+        // scene object passes the notification on: the object may be too new for the scene to
+        // notify it in this frame.)
+        auto pause = [&first](bool paused) {
+            engine::tasks::Forget(
+                Get<application_flow_tracker::FlowTracker>(first)->HandlePauseInterruption(paused));
+        };
+        ModuleLog log([&](const std::string& line) {
+            if (line == "INFO AnalyticsService: Registered 1 analytics proxies") pause(true);
+        });
         first.Start();
-        // Stop while the composition waits for the stored events, and pause the application there.
-        ASSERT_TRUE(first.RunUntil([&] {
-            auto service = Get<analytics_core::AnalyticsService>(first);
-            return service && service->DeferredEvents() && log.Count("Registered 1 analytics proxies") == 1;
-        }));
-        first.Scene().BroadcastApplicationPause(true);
         ASSERT_TRUE(first.RunUntil([&] { return InMenu(first); }));
-        first.Scene().BroadcastApplicationPause(false);
+        pause(false);
         first.RunFrames(5);
+        EXPECT_EQ(
+            log.Count("PersistentStorage: Write operation for key: deferred_events completed successfully."),
+            1);
         EXPECT_EQ(log.Count("AnalyticsService: Processed 2 deferred events (0 successful tracking)"), 1);
     }
     engine::platform::PosixFileSystem fs;
