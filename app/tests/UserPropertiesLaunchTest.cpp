@@ -10,6 +10,7 @@
 #include "GameHarness.h"
 #include "analytics_core/testing/AnalyticsTestRig.h"
 #include "bootstrap/UserPropertiesStartup.h"
+#include "engine/log/DebugLog.h"
 #include "engine/platform/Gzip.h"
 #include "engine/platform/UtcClock.h"
 #include "installation_token/api/InstallationTokenProvider.h"
@@ -159,6 +160,20 @@ TEST(UserPropertiesLaunch, TheAttributionReportDatesTheInstallParametersAndIsSto
     PauseAndResume(h);
     EXPECT_EQ(StoredRecord(folder.Path()).rfind("Common:{\"installParametersUpdated\":\"2024-05-01\"}\n", 0),
               0u);
+}
+
+TEST(UserPropertiesLaunch, AFailingStepIsLoggedWithItsNameAndTheGameGoesOn) {
+    engine::log::ScopedLogCapture debugLog;
+    GameHarness h;
+    h.StandIns().ProductAnalytics().Failures().FailNext("initialize", 1, "no service");
+    h.Start();
+    ASSERT_TRUE(h.RunUntil([&] { return InMenu(h); }));
+    h.RunFrames(10);
+    EXPECT_TRUE(debugLog.Contains(engine::log::LogType::Error,
+                                  "User properties start-up step ProductAnalyticsProxy.Initialize failed: "
+                                  "product_analytics.initialize: no service"));
+    EXPECT_FALSE(h.Service<qmodules::user_properties::UserPropertiesService>()->IsInitialized());
+    EXPECT_TRUE(InMenu(h));
 }
 
 TEST(UserPropertiesLaunch, WithoutTheModuleTheStartUpStartsNothing) {

@@ -220,4 +220,9 @@ TEST_F(SessionTrackerFixture, NeedsItsSources) {
         SessionUserPropertiesTrackerFactory::Create(sessionTracker, rig.service, rig.handler, nullptr, false);
     EXPECT_THROW(noAnalytics->Initialize(), std::logic_error);
     EXPECT_EQ(tracker->Name(), "Session");
+
+    tracker->Initialize();
+    tracker->Initialize();  // attached once
+    EXPECT_EQ(sessionTracker->SessionEnded.Count(), 1u);
+    EXPECT_EQ(Published(), (Names{"int session=3"}));
 }
