@@ -6,7 +6,6 @@
 #include "core/level/PachinkoBonusCounter.h"
 #include "core/level/PachinkoBonusManager.h"
 #include "core/level/PachinkoBonusMultiplier.h"
-#include "core/ui/CoreGameplayUIContainer.h"
 
 namespace game {
 namespace {
@@ -21,10 +20,9 @@ engine::Handle<PachinkoBallSpawner> SpawnerOf(const CoreGameplayContext& context
 void PachinkoBonusManager::Init(const CoreGameplayContext& context) {
     const GameSettings& settings = context.ScriptableConfig()->GameSettings();
     auto spawner = SpawnerOf(context);
-    engine::Handle<engine::SceneObject> hud;
-    if (auto* ui = context.CoreGameplayUIContainer().Get()) hud = ui->HudParentObject();
     if (auto* counter = _pachinkoBonusCounter.Get()) {
-        counter->Init(context.PerksService(), spawner, context.CoreGameplayCamera(), settings, hud);
+        counter->Init(context.PerksService(), spawner, context.CoreGameplayCamera(), settings,
+                      context.HudParentObject(), context.PopupManager());
     }
     for (auto& breakable : _pachinkoBonusBreakables) {
         if (auto* b = breakable.Get()) {

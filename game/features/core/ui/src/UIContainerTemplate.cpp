@@ -1,12 +1,15 @@
 #include "core/ui/UIContainerTemplate.h"
 
+#include <cmath>
 #include <string>
 
 #include "core/ui/CoreGameplayUIContainer.h"
 #include "core/ui/CurrencyDisplay.h"
 #include "core/ui/ExperienceLevelDisplay.h"
+#include "core/ui/IconPainter.h"
 #include "core/ui/LaunchBallButton.h"
 #include "core/ui/ProgressBar.h"
+#include "core/ui/popups/PopupsTemplate.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFactory.h"
 #include "palette/Palette.h"
@@ -109,6 +112,36 @@ engine::Handle<LaunchBallButton> BuildLaunchButton(engine::Scene& scene, engine:
     return launch;
 }
 
+// A gear: teeth around a ring, in the label colour of the button it sits on.
+engine::render::SpritePtr GearIcon() {
+    static const engine::render::SpritePtr gear = [] {
+        IconPainter painter(96);
+        constexpr engine::Vec2 c{0.5f, 0.5f};
+        for (int i = 0; i < 8; ++i) {
+            float a = static_cast<float>(i) * 45.f * engine::kDeg2Rad;
+            engine::Vec2 dir{std::cos(a), std::sin(a)};
+            painter.Capsule(c + dir * 0.3f, c + dir * 0.38f, 0.07f, engine::Color::White());
+        }
+        painter.Ring(c, 0.24f, 0.14f, engine::Color::White());
+        return painter.ToSprite("SettingsGear");
+    }();
+    return gear;
+}
+
+engine::Handle<engine::ui::Button> BuildSettingsButton(engine::Scene& scene, engine::SceneObject* hud) {
+    auto button =
+        ui::CreateButton(scene, "SettingsButton", hud, "", palette::Secondary, palette::TextOnAccent);
+    auto* rect = button->Owner().GetComponentPtr<ui::RectTransform>();
+    rect->Place({1, 0}, {150, 150}, {-40, 36}, {1, 0});
+    if (auto image = button->Owner().GetComponent<ui::Image>())
+        image->SetShape(engine::render::ShapeKind::Circle);
+    auto icon = ui::CreateImage(scene, "Gear", &button->Owner(), palette::TextOnAccent);
+    icon->SetSprite(GearIcon());
+    icon->SetRaycastTarget(false);
+    icon->Rect()->Stretch(28, 28, 28, 28);
+    return button;
+}
+
 }  // namespace
 
 engine::Handle<engine::SceneObject> BuildCoreGameplayUIContainer(engine::Scene& scene,
@@ -129,10 +162,15 @@ engine::Handle<engine::SceneObject> BuildCoreGameplayUIContainer(engine::Scene& 
     auto waves = BuildWaveProgress(scene, &bar->Owner());
     auto experience = BuildExperienceDisplay(scene, &bar->Owner());
     auto launch = BuildLaunchButton(scene, &hud->Owner(), coins);
+    auto settings = BuildSettingsButton(scene, &hud->Owner());
+    // A sibling of the HUD, drawn over it, so that hiding the HUD leaves the popups alone.
+    auto popups = BuildPopups(scene, &root->Owner());
 
     auto container = root->Owner().AddComponent<CoreGameplayUIContainer>();
     container->SetHudParentObject(hud->OwnerHandle());
     container->SetHud(launch, coins, waves, experience);
+    container->SetPopupManager(popups);
+    container->SetSettingsButton(settings);
     return root->OwnerHandle();
 }
 

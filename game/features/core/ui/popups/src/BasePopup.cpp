@@ -2,6 +2,7 @@
 
 #include "core/ui/popups/PopupManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 
 namespace game {
 
@@ -20,6 +21,16 @@ bool BasePopup::IsShown() const {
 void BasePopup::CloseThisPopup() {
     if (!_context) return;
     if (auto manager = _context->PopupManager()) manager->SetPopupRequest(PopupRequest(_type, false));
+}
+
+void BasePopup::PauseGame() {
+    engine::Time::SetTimeScale(0);
+}
+
+void BasePopup::ResumeGame() {
+    auto* manager = _context ? _context->PopupManager().Get() : nullptr;
+    if (manager && manager->IsGamePausedByPopup(this)) return;
+    engine::Time::SetTimeScale(1);
 }
 
 }  // namespace game

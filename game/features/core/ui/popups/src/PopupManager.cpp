@@ -20,8 +20,11 @@ void PopupManager::Init(const CoreGameplayContext& context) {
 void PopupManager::SetPopupRequest(const PopupRequest& request) {
     auto it = m_popups.find(request.PopupType());
     if (it == m_popups.end() || !it->second) return;
-    it->second->SetMetadata(request.Metadata());
-    it->second->SetActive(request.Activate());
+    BasePopup& popup = *it->second;
+    const bool repeated = request.Activate() && popup.IsShown();
+    popup.SetMetadata(request.Metadata());
+    popup.SetActive(request.Activate());
+    if (repeated) popup.OnShowRequestedWhileShown();
 }
 
 engine::Handle<BasePopup> PopupManager::GetPopup(PopupType type) const {
@@ -32,6 +35,14 @@ engine::Handle<BasePopup> PopupManager::GetPopup(PopupType type) const {
 bool PopupManager::IsShown(PopupType type) const {
     auto popup = GetPopup(type);
     return popup && popup->IsShown();
+}
+
+bool PopupManager::IsGamePausedByPopup(const BasePopup* except) const {
+    for (const auto& [type, popup] : m_popups) {
+        const BasePopup* p = popup.Get();
+        if (p && p != except && p->PausesGame() && p->IsShown()) return true;
+    }
+    return false;
 }
 
 }  // namespace game

@@ -1,7 +1,9 @@
 #pragma once
 // BasePopup: the base of every popup. A popup is shown and hidden only through the PopupManager
 // (SetActive on its own object); derived popups react in the show and hide hooks and close
-// themselves with CloseThisPopup. Main thread only.
+// themselves with CloseThisPopup. A popup that pauses the game while shown says so (PausesGame) and
+// pauses and resumes through PauseGame / ResumeGame, so that a resume never lets the game run behind
+// another pausing popup that is still shown. Main thread only.
 #include <memory>
 #include <optional>
 
@@ -29,11 +31,20 @@ class BasePopup : public engine::Component {
     void SetActive(bool isActive);
     // True while the popup's object is active in the hierarchy.
     bool IsShown() const;
+    // Whether the game stays paused while this popup is shown.
+    virtual bool PausesGame() const { return false; }
+    // A show request arrived while the popup was already shown (its show hook does not run again).
+    virtual void OnShowRequestedWhileShown() {}
 
   protected:
     // Asks the context's popup manager to hide this popup; nothing before Init or once the manager
     // is gone.
     void CloseThisPopup();
+    // Sets the global time scale to 0.
+    static void PauseGame();
+    // Sets the global time scale to 1, unless another popup of this run that pauses the game is
+    // still shown.
+    void ResumeGame();
 
   private:
     game::PopupType _type = game::PopupType::Unknown;

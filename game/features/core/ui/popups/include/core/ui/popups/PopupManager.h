@@ -2,6 +2,7 @@
 // PopupManager: the one way popups are shown and hidden. Its creation hook registers every BasePopup
 // on its object and below (inactive ones included, in hierarchy order; a later popup of a type
 // replaces an earlier one) and hides them all. Init hands the run's context to each registered popup.
+// A show request for a popup already shown runs no show hook; the popup is told of it instead.
 // Main thread only.
 #include <map>
 
@@ -24,6 +25,8 @@ class PopupManager : public engine::Component {
     engine::Handle<BasePopup> GetPopup(PopupType type) const;
     // True while the popup of this type is shown.
     bool IsShown(PopupType type) const;
+    // True while a registered popup that pauses the game (other than `except`) is shown.
+    bool IsGamePausedByPopup(const BasePopup* except = nullptr) const;
 
   protected:
     void OnCreate() override;
