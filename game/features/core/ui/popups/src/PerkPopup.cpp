@@ -13,7 +13,6 @@ namespace game {
 
 void PerkPopup::OnShow() {
     ++_showing;
-    _perkSelected = false;
     const auto* context = Context();
     _drawnRows.clear();
     if (context && context->ConfigService()) _drawnRows = PerkDraw::DrawChoice(*context->ConfigService());
@@ -69,8 +68,7 @@ engine::tasks::Task<engine::render::SpritePtr> PerkPopup::GetSprite(std::string 
 }
 
 void PerkPopup::OnPerkSelected(const std::string& perkId) {
-    if (_perkSelected || !IsShown()) return;
-    _perkSelected = true;
+    if (!IsShown()) return;
     const auto* context = Context();
     if (context && context->PerksService()) context->PerksService()->PerkSelected(perkId);
     if (_pendingChoices > 0) {

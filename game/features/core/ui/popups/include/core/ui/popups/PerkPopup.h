@@ -33,7 +33,7 @@ class PerkPopup final : public BasePopup {
     // The sprite of an asset key through the context's asset provider and token; null for an empty
     // name, a missing asset or no provider. Fails with the load's error.
     engine::tasks::Task<engine::render::SpritePtr> GetSprite(std::string spriteName);
-    // Ignored unless the popup is shown and no perk was selected in this showing yet.
+    // Ignored unless the popup is shown: the first selection of a showing ends it.
     void OnPerkSelected(const std::string& perkId);
 
     // Choices requested while shown that are still to come.
@@ -52,7 +52,6 @@ class PerkPopup final : public BasePopup {
     void Reopen();
 
     std::uint64_t _showing = 0;
-    bool _perkSelected = false;
     int _pendingChoices = 0;
     std::vector<PerkDraw::Row> _drawnRows;
 };
