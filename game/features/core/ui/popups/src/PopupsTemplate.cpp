@@ -65,8 +65,8 @@ Handle<ui::Button> ActionButton(Scene& scene, SceneObject& panel, std::string na
 }
 
 void BuildSettings(Scene& scene, SceneObject& root) {
-    SceneObject& panel = PopupFrame(scene, root, {kPanelWidth, 1120});
-    Title(scene, panel, "SETTINGS", typography::Heading, palette::TextPrimary, 70);
+    SceneObject& panel = PopupFrame(scene, root, {kPanelWidth, 1040});
+    Title(scene, panel, "SETTINGS", typography::Heading, palette::TextPrimary, 60);
     const Vec2 size{720, 190};
     auto close =
         ActionButton(scene, panel, "CloseButton", "CLOSE", palette::Primary, palette::TextOnAccent, size, 70);
