@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GameHarness.h"
+#include "RunFlow.h"
 #include "application_root/LoadingScreen.h"
 #include "application_root/MainCanvas.h"
 #include "component_tracker/ComponentTracker.h"
@@ -19,41 +20,11 @@ using namespace game;
 
 namespace {
 
-bool InMenu(GameHarness& h) {
-    auto* menu = h.CurrentState<MainMenuState>();
-    return menu && menu->Screen();
-}
-
-bool Settled(GameHarness& h) {
-    auto* hook = h.Controller() ? h.Controller()->LoadingHook() : nullptr;
-    return !hook || !hook->Screen() || !hook->Screen()->IsCanvasEnabled();
-}
-
-// The context of the run being played, once it is built.
-const CoreGameplayContext* Run(GameHarness& h) {
-    auto* state = h.CurrentState<CoreGameState>();
-    auto* controller = state ? state->Controller() : nullptr;
-    return controller ? controller->CoreGameplayContext().get() : nullptr;
-}
-
-std::size_t CountSubtree(const engine::SceneObject& object) {
-    std::size_t n = 1;
-    for (const auto& child : object.Children()) n += CountSubtree(*child);
-    return n;
-}
-
-// The scene's objects apart from the process's audio manager, which outlives every run.
-std::size_t RunObjects(GameHarness& h) {
-    std::size_t n = h.Scene().ObjectCount();
-    if (auto* audio = AudioManager::Instance()) n -= CountSubtree(audio->Owner());
-    return n;
-}
-
-const CoreGameplayContext* PlayAndWait(GameHarness& h) {
-    if (!h.Press("PlayButton")) return nullptr;
-    if (!h.RunUntil([&] { return Run(h) && Settled(h); })) return nullptr;
-    return Run(h);
-}
+using apptest::InMenu;
+using apptest::PlayAndWait;
+using apptest::Run;
+using apptest::RunObjects;
+using apptest::Settled;
 
 bool LeaveAndWait(GameHarness& h, const CoreGameplayContext& run) {
     run.CoreGameplayUIContainer()->InvokeGoToMainMenu();

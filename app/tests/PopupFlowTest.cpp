@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GameHarness.h"
+#include "RunFlow.h"
 #include "application_root/LoadingScreen.h"
 #include "core/audio/AudioManager.h"
 #include "core/context/CoreGameplayContext.h"
@@ -44,48 +45,23 @@ const bool kSetupOverride = [] {
     return true;
 }();
 
-bool InMenu(GameHarness& h) {
-    auto* menu = h.CurrentState<MainMenuState>();
-    return menu && menu->Screen();
-}
+using apptest::InMenu;
+using apptest::Run;
+using apptest::RunObjects;
+using apptest::Settled;
 
-bool Settled(GameHarness& h) {
-    auto* hook = h.Controller() ? h.Controller()->LoadingHook() : nullptr;
-    return !hook || !hook->Screen() || !hook->Screen()->IsCanvasEnabled();
-}
-
-const CoreGameplayContext* Run(GameHarness& h) {
-    auto* state = h.CurrentState<CoreGameState>();
-    auto* controller = state ? state->Controller() : nullptr;
-    return controller ? controller->CoreGameplayContext().get() : nullptr;
-}
-
-std::size_t CountSubtree(const engine::SceneObject& object) {
-    std::size_t n = 1;
-    for (const auto& child : object.Children()) n += CountSubtree(*child);
-    return n;
-}
-
-// The scene's objects apart from the process's audio manager, which outlives every run.
-std::size_t RunObjects(GameHarness& h) {
-    std::size_t n = h.Scene().ObjectCount();
-    if (auto* audio = AudioManager::Instance()) n -= CountSubtree(audio->Owner());
-    return n;
-}
-
-const CoreGameplayContext* PlayAndWait(GameHarness& h) {
+// Starts the game, waits for the menu and starts a run.
+const CoreGameplayContext* StartRun(GameHarness& h) {
+    h.Start();
     if (!h.RunUntil([&] { return InMenu(h) && Settled(h); })) return nullptr;
-    if (!h.Press("PlayButton")) return nullptr;
-    if (!h.RunUntil([&] { return Run(h) && Settled(h); })) return nullptr;
-    return Run(h);
+    return apptest::PlayAndWait(h);
 }
 
 }  // namespace
 
 TEST(PopupFlow, Hello) {
     GameHarness h;
-    h.Start();
-    const CoreGameplayContext* run = PlayAndWait(h);
+    const CoreGameplayContext* run = StartRun(h);
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(run->PopupManager());
     EXPECT_TRUE(h.Press("SettingsButton"));
@@ -96,8 +72,7 @@ TEST(PopupFlow, Hello) {
 
 TEST(PopupFlow, TheRunsServicesRequestTheirPopupsFromTheStart) {
     GameHarness h;
-    h.Start();
-    const CoreGameplayContext* run = PlayAndWait(h);
+    const CoreGameplayContext* run = StartRun(h);
     ASSERT_NE(run, nullptr);
     auto& popups = *run->PopupManager();
     // One kill's effects in the enemies service's order: the experience that reaches a level, then
@@ -128,8 +103,7 @@ TEST(PopupFlow, TheRunsServicesRequestTheirPopupsFromTheStart) {
 
 TEST(PopupFlow, ASecondLevelUpInTheSameFrameIsNotLost) {
     GameHarness h;
-    h.Start();
-    const CoreGameplayContext* run = PlayAndWait(h);
+    const CoreGameplayContext* run = StartRun(h);
     ASSERT_NE(run, nullptr);
     auto& experience = *run->ExperienceService();
     for (int i = 0; i < 2; ++i)
@@ -181,7 +155,7 @@ TEST(PopupFlow, ARunThatCannotBeBuiltReturnsToTheMenu) {
     EXPECT_EQ(engine::Time::TimeScale(), 1.f);
 
     // The next run builds and plays.
-    const CoreGameplayContext* run = PlayAndWait(h);
+    const CoreGameplayContext* run = apptest::PlayAndWait(h);
     ASSERT_NE(run, nullptr);
     EXPECT_TRUE(run->CoreGameplayLevel());
 }

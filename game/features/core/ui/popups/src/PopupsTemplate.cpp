@@ -93,23 +93,27 @@ void BuildSettings(Scene& scene, SceneObject& root) {
     popup->_musicOffVisuals = off->OwnerHandle();
 }
 
-void BuildLose(Scene& scene, SceneObject& root) {
+// The layout shared by the two popups that end a run: a title, a line and the one button.
+Handle<ui::Button> EndOfRunPanel(Scene& scene, SceneObject& root, std::string title, Color titleColor,
+                                 std::string message, std::string buttonName, std::string label) {
     SceneObject& panel = PopupFrame(scene, root, {kPanelWidth, 820});
-    Title(scene, panel, "DEFEAT", typography::Title, palette::Danger, 80);
-    Message(scene, panel, "The hero has fallen.", 290);
-    auto restart = ActionButton(scene, panel, "RestartButton", "RESTART", palette::Primary,
-                                palette::TextOnAccent, {640, 190}, 90);
+    Title(scene, panel, std::move(title), typography::Title, titleColor, 80);
+    Message(scene, panel, std::move(message), 290);
+    return ActionButton(scene, panel, std::move(buttonName), std::move(label), palette::Primary,
+                        palette::TextOnAccent, {640, 190}, 90);
+}
+
+void BuildLose(Scene& scene, SceneObject& root) {
+    auto restart = EndOfRunPanel(scene, root, "DEFEAT", palette::Danger, "The hero has fallen.",
+                                 "RestartButton", "RESTART");
     auto popup = root.AddComponent<LosePopup>();
     popup->SetPopupType(PopupType::Lose);
     popup->_restartButton = restart;
 }
 
 void BuildWin(Scene& scene, SceneObject& root) {
-    SceneObject& panel = PopupFrame(scene, root, {kPanelWidth, 820});
-    Title(scene, panel, "VICTORY", typography::Title, palette::Success, 80);
-    Message(scene, panel, "Every wave is cleared!", 290);
-    auto next = ActionButton(scene, panel, "NextLevelButton", "NEXT LEVEL", palette::Primary,
-                             palette::TextOnAccent, {640, 190}, 90);
+    auto next = EndOfRunPanel(scene, root, "VICTORY", palette::Success, "Every wave is cleared!",
+                              "NextLevelButton", "NEXT LEVEL");
     auto popup = root.AddComponent<WinPopup>();
     popup->SetPopupType(PopupType::Win);
     popup->_nextLevelButton = next;
