@@ -160,7 +160,7 @@ void DrawAndCheck(const Shot& shot, int width, int height) {
 
 }  // namespace
 
-TEST(PopupsRender, EveryPopupIsLegibleAtThePhoneSizeAndInA3To4Window) {
+TEST(Popups, EveryPopupIsLegibleAtThePhoneSizeAndInA3To4Window) {
     const Shot shots[] = {{"settings", PopupType::Settings, std::nullopt},
                           {"settings-music-off", PopupType::Settings, 0},
                           {"lose", PopupType::Lose, std::nullopt},
