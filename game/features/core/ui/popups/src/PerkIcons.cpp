@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/ui/IconPainter.h"
-#include "engine/render/SpriteAsset.h"
+#include "engine/render/Sprite.h"
 #include "palette/Palette.h"
 
 namespace game {

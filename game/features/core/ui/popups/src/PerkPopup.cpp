@@ -6,7 +6,7 @@
 #include "core/services/perks/PerksService.h"
 #include "core/ui/popups/PopupManager.h"
 #include "engine/log/DebugLog.h"
-#include "engine/render/SpriteAsset.h"
+#include "engine/render/Sprite.h"
 #include "engine/tasks/Awaiters.h"
 
 namespace game {

@@ -18,7 +18,7 @@
 #include "engine/core/Time.h"
 #include "engine/log/DebugLog.h"
 #include "engine/prefs/StoredPreferences.h"
-#include "engine/render/SpriteAsset.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Text.h"
 
 using namespace game;
