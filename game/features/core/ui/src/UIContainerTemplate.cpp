@@ -6,13 +6,13 @@
 #include "core/ui/CoreGameplayUIContainer.h"
 #include "core/ui/CurrencyDisplay.h"
 #include "core/ui/ExperienceLevelDisplay.h"
-#include "core/ui/IconPainter.h"
 #include "core/ui/LaunchBallButton.h"
 #include "core/ui/ProgressBar.h"
 #include "core/ui/popups/PopupsTemplate.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFactory.h"
 #include "palette/Palette.h"
+#include "raster/Raster.h"
 
 namespace game {
 namespace {
@@ -115,15 +115,17 @@ engine::Handle<LaunchBallButton> BuildLaunchButton(engine::Scene& scene, engine:
 // A gear: teeth around a ring, in the label colour of the button it sits on.
 engine::render::SpritePtr GearIcon() {
     static const engine::render::SpritePtr gear = [] {
-        IconPainter painter(96);
-        constexpr engine::Vec2 c{0.5f, 0.5f};
+        constexpr int kPixels = 96;
+        Raster raster(kPixels, kPixels);
+        constexpr engine::Vec2 c{kPixels / 2.f, kPixels / 2.f};
         for (int i = 0; i < 8; ++i) {
             float a = static_cast<float>(i) * 45.f * engine::kDeg2Rad;
             engine::Vec2 dir{std::cos(a), std::sin(a)};
-            painter.Capsule(c + dir * 0.3f, c + dir * 0.38f, 0.07f, engine::Color::White());
+            raster.Capsule(c + dir * (0.3f * kPixels), c + dir * (0.38f * kPixels), 0.07f * kPixels,
+                           engine::Color::White());
         }
-        painter.Ring(c, 0.24f, 0.14f, engine::Color::White());
-        return painter.ToSprite("SettingsGear");
+        raster.Ring(c.x, c.y, 0.17f * kPixels, 0.31f * kPixels, engine::Color::White());
+        return raster.ToSprite("SettingsGear", kPixels);
     }();
     return gear;
 }

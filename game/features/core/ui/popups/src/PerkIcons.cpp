@@ -4,9 +4,9 @@
 #include <map>
 #include <memory>
 
-#include "core/ui/IconPainter.h"
 #include "engine/render/Sprite.h"
 #include "palette/Palette.h"
+#include "raster/Raster.h"
 
 namespace game {
 
@@ -24,6 +24,27 @@ Color Darker(Color c, float by) {
     return {c.r * (1 - by), c.g * (1 - by), c.b * (1 - by), c.a};
 }
 
+// Paints in unit coordinates (0..1 across the icon, y down) on a square raster.
+class IconPainter {
+  public:
+    explicit IconPainter(Raster& raster) : _r(raster), _s(static_cast<float>(raster.Width())) {}
+    void Circle(Vec2 c, float radius, Color color) { _r.Disc(c.x * _s, c.y * _s, radius * _s, color); }
+    void Ring(Vec2 c, float radius, float width, Color color) {
+        _r.Ring(c.x * _s, c.y * _s, (radius - width / 2) * _s, (radius + width / 2) * _s, color);
+    }
+    void Capsule(Vec2 a, Vec2 b, float radius, Color color) {
+        _r.Capsule(a * _s, b * _s, radius * _s, color);
+    }
+    void Polygon(std::vector<Vec2> points, Color color) {
+        for (Vec2& p : points) p = p * _s;
+        _r.Polygon(points, color);
+    }
+
+  private:
+    Raster& _r;
+    float _s;
+};
+
 // A round badge in the perk's colour; the symbol sits on it.
 void Badge(IconPainter& p, Color color) {
     p.Circle({0.5f, 0.52f}, 0.46f, kShadow);
@@ -32,20 +53,13 @@ void Badge(IconPainter& p, Color color) {
 }
 
 void Star(IconPainter& p, Vec2 c, float r, Color color) {
-    // Five points, drawn as a pentagon core and five triangles so each piece is convex.
-    std::vector<Vec2> core;
-    for (int i = 0; i < 5; ++i) {
-        float outer = (-90.f + 72.f * i) * engine::kDeg2Rad;
-        float inner = outer + 36.f * engine::kDeg2Rad;
-        Vec2 tip = c + Vec2{std::cos(outer), std::sin(outer)} * r;
-        Vec2 left =
-            c + Vec2{std::cos(inner - 72.f * engine::kDeg2Rad), std::sin(inner - 72.f * engine::kDeg2Rad)} *
-                    (r * 0.42f);
-        Vec2 right = c + Vec2{std::cos(inner), std::sin(inner)} * (r * 0.42f);
-        p.Polygon({left, tip, right}, color);
-        core.push_back(right);
+    std::vector<Vec2> points;
+    for (int i = 0; i < 10; ++i) {
+        float a = (-90.f + 36.f * static_cast<float>(i)) * engine::kDeg2Rad;
+        float radius = i % 2 == 0 ? r : r * 0.42f;
+        points.push_back(c + Vec2{std::cos(a), std::sin(a)} * radius);
     }
-    p.Polygon(core, color);
+    p.Polygon(std::move(points), color);
 }
 
 void Flask(IconPainter& p, Color liquid) {
@@ -110,7 +124,7 @@ void PaintIcon(IconPainter& p, PerkType type) {
             p.Circle({0.66f, 0.62f}, 0.12f, kInk);
             break;
         case PerkType::IncreasePachinkoMultiplier:
-            Badge(p, palette::Gate);
+            Badge(p, palette::Primary);
             p.Capsule({0.33f, 0.33f}, {0.67f, 0.67f}, 0.07f, kInk);
             p.Capsule({0.67f, 0.33f}, {0.33f, 0.67f}, 0.07f, kInk);
             break;
@@ -133,9 +147,10 @@ engine::render::SpritePtr PerkIcons::Paint(PerkType type) {
     if (key.empty()) return nullptr;
     auto& slot = cache[type];
     if (!slot) {
-        IconPainter painter(kIconPixels);
+        Raster raster(kIconPixels, kIconPixels);
+        IconPainter painter(raster);
         PaintIcon(painter, type);
-        slot = painter.ToSprite(key);
+        slot = raster.ToSprite(key, kIconPixels);
     }
     return slot;
 }

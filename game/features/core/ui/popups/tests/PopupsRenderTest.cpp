@@ -9,6 +9,7 @@
 #include <string>
 
 #include "PopupsRun.h"
+#include "core/ui/popups/PerkIcons.h"
 #include "engine/prefs/StoredPreferences.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -169,4 +170,36 @@ TEST(Popups, EveryPopupIsLegibleAtThePhoneSizeAndInA3To4Window) {
     for (auto [width, height] : {std::pair{450, 975}, std::pair{600, 800}}) {
         for (const Shot& shot : shots) DrawAndCheck(shot, width, height);
     }
+}
+
+TEST(Popups, EveryPerkTypeHasItsOwnIcon) {
+    // One sheet of every icon, side by side, kept as perk-icons.png.
+    std::vector<engine::render::SpritePtr> icons;
+    for (const auto& [type, name] : config::PerkTypeNames) {
+        auto icon = PerkIcons::Paint(type);
+        if (type == config::PerkType::None) {
+            EXPECT_EQ(icon, nullptr);
+            continue;
+        }
+        ASSERT_NE(icon, nullptr) << name;
+        EXPECT_EQ(icon->name, PerkIcons::KeyOf(type));
+        for (const auto& other : icons)
+            EXPECT_NE(other->rgba, icon->rgba) << name << " looks like " << other->name;
+        icons.push_back(icon);
+    }
+    const int size = icons.front()->width;
+    engine::render::FrameImage sheet;
+    sheet.width = size * static_cast<int>(icons.size());
+    sheet.height = size;
+    sheet.rgba.assign(static_cast<std::size_t>(sheet.width) * sheet.height * 4, 0);
+    for (std::size_t i = 0; i < icons.size(); ++i) {
+        for (int y = 0; y < size; ++y) {
+            std::copy_n(&icons[i]->rgba[static_cast<std::size_t>(y) * size * 4], size * 4,
+                        &sheet.rgba[(static_cast<std::size_t>(y) * sheet.width + i * size) * 4]);
+        }
+    }
+    std::string error;
+    EXPECT_TRUE(
+        engine::render::WritePng(std::string(POPUPS_TEST_ARTIFACT_DIR) + "/perk-icons.png", sheet, &error))
+        << error;
 }
