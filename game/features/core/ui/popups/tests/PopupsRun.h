@@ -21,7 +21,6 @@
 #include "core/ui/popups/PopupManager.h"
 #include "core/ui/popups/SettingsPopup.h"
 #include "engine/assets/AssetSystem.h"
-#include "engine/assets/EmbeddedFiles.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSystem.h"
@@ -30,14 +29,12 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFactory.h"
-#include "game_configuration/api/AConfigData.h"
 
 namespace popupstest {
 
+// The configuration the game ships (the variant this installation would draw).
 inline std::shared_ptr<game::config::ConfigService> ShippedConfig() {
-    auto text = engine::assets::TextResources::Load("Configs/GameConfig");
-    return std::make_shared<game::config::ConfigService>(
-        qmodules::game_configuration::ReadConfigJson<game::config::ConfigData>(*text));
+    return std::make_shared<game::config::ConfigService>(leveltest::LevelWorld::ShippedConfigData());
 }
 
 class PopupsRun {

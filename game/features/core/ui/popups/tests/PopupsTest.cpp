@@ -14,12 +14,14 @@
 #include "core/ui/popups/LosePopup.h"
 #include "core/ui/popups/PerkIcons.h"
 #include "core/ui/popups/WinPopup.h"
+#include "engine/assets/EmbeddedFiles.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Time.h"
 #include "engine/log/DebugLog.h"
 #include "engine/prefs/StoredPreferences.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game_configuration/api/AConfigData.h"
 
 using namespace game;
 using popupstest::ManualAssetProvider;
