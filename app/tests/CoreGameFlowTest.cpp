@@ -23,7 +23,6 @@ namespace {
 using apptest::InMenu;
 using apptest::PlayAndWait;
 using apptest::Run;
-using apptest::RunObjects;
 using apptest::Settled;
 
 bool LeaveAndWait(GameHarness& h, const CoreGameplayContext& run) {
@@ -49,11 +48,11 @@ TEST(CoreGameFlow, LeavingARunDestroysWhatItMadeAndASecondRunStartsCleanly) {
     GameHarness h;
     h.Start();
     ASSERT_TRUE(h.RunUntil([&] { return InMenu(h) && Settled(h); }));
-    const std::size_t inMenu = RunObjects(h);
+    const std::size_t inMenu = h.RunObjectCount();
 
     const CoreGameplayContext* first = PlayAndWait(h);
     ASSERT_NE(first, nullptr);
-    const std::size_t inRun = RunObjects(h);
+    const std::size_t inRun = h.RunObjectCount();
     EXPECT_GT(inRun, inMenu);
     auto level = first->CoreGameplayLevel();
     auto camera = first->CoreGameplayCamera();
@@ -67,20 +66,20 @@ TEST(CoreGameFlow, LeavingARunDestroysWhatItMadeAndASecondRunStartsCleanly) {
     EXPECT_FALSE(camera);
     EXPECT_FALSE(ui);
     h.RunFrames(2);
-    EXPECT_EQ(RunObjects(h), inMenu);
+    EXPECT_EQ(h.RunObjectCount(), inMenu);
 
     const CoreGameplayContext* second = PlayAndWait(h);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(second->CoreGameplayLevel());
     EXPECT_FALSE(second->CoreGameplayLevel() == level);
-    EXPECT_EQ(RunObjects(h), inRun);
+    EXPECT_EQ(h.RunObjectCount(), inRun);
     EXPECT_EQ(engine::Time::TimeScale(), 1.f);
     h.RunFrames(30);  // the run goes on, unpaused
     EXPECT_TRUE(second->CoreGameplayLevel());
 
     ASSERT_TRUE(LeaveAndWait(h, *second));
     h.RunFrames(2);
-    EXPECT_EQ(RunObjects(h), inMenu);
+    EXPECT_EQ(h.RunObjectCount(), inMenu);
 }
 
 TEST(CoreGameFlow, ASecondGoToMainMenuReachesNoHandler) {

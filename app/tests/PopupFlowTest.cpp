@@ -47,7 +47,6 @@ const bool kSetupOverride = [] {
 
 using apptest::InMenu;
 using apptest::Run;
-using apptest::RunObjects;
 using apptest::Settled;
 
 // Starts the game, waits for the menu and starts a run.
@@ -140,7 +139,7 @@ TEST(PopupFlow, ARunThatCannotBeBuiltReturnsToTheMenu) {
     GameHarness h;
     h.Start();
     ASSERT_TRUE(h.RunUntil([&] { return InMenu(h) && Settled(h); }));
-    const std::size_t inMenu = RunObjects(h);
+    const std::size_t inMenu = h.RunObjectCount();
     engine::log::ScopedLogCapture log;
     gBrokenSetup = true;
     ASSERT_TRUE(h.Press("PlayButton"));
@@ -151,7 +150,7 @@ TEST(PopupFlow, ARunThatCannotBeBuiltReturnsToTheMenu) {
     ASSERT_TRUE(back);
     EXPECT_TRUE(log.Contains(engine::log::LogType::Error, "NoSuchLevel"));
     h.RunFrames(2);
-    EXPECT_EQ(RunObjects(h), inMenu);  // what the failed run made is gone
+    EXPECT_EQ(h.RunObjectCount(), inMenu);  // what the failed run made is gone
     EXPECT_EQ(engine::Time::TimeScale(), 1.f);
 
     // The next run builds and plays.

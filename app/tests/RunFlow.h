@@ -1,14 +1,10 @@
 #pragma once
 // Where the whole game stands, as the flow tests ask it: in the menu, with the loading overlay
-// settled, inside a built run; and the scene's objects that belong to menus and runs.
-#include <cstddef>
-
+// settled, inside a built run.
 #include "GameHarness.h"
 #include "application_root/LoadingScreen.h"
-#include "core/audio/AudioManager.h"
 #include "core/context/CoreGameplayContext.h"
 #include "core/states/CoreGameState.h"
-#include "engine/core/SceneObject.h"
 #include "main_menu/MainMenuState.h"
 
 namespace apptest {
@@ -29,19 +25,6 @@ inline const game::CoreGameplayContext* Run(GameHarness& h) {
     auto* state = h.CurrentState<game::CoreGameState>();
     auto* controller = state ? state->Controller() : nullptr;
     return controller ? controller->CoreGameplayContext().get() : nullptr;
-}
-
-inline std::size_t CountSubtree(const engine::SceneObject& object) {
-    std::size_t n = 1;
-    for (const auto& child : object.Children()) n += CountSubtree(*child);
-    return n;
-}
-
-// The scene's objects apart from the process's audio manager, which outlives every run.
-inline std::size_t RunObjects(GameHarness& h) {
-    std::size_t n = h.Scene().ObjectCount();
-    if (auto* audio = game::AudioManager::Instance()) n -= CountSubtree(audio->Owner());
-    return n;
 }
 
 // Presses Play and waits until the run is built and the overlay is gone; null when it is not.
