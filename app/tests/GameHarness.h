@@ -5,7 +5,9 @@
 // through the offscreen renderer.
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ServiceStandIns.h"
 #include "application_root/ApplicationEntryPoint.h"
 #include "application_root/ApplicationEntryPointSettings.h"
 #include "application_root/RootGameController.h"
@@ -34,6 +36,8 @@ class GameHarness {
         _prefs = std::make_shared<engine::prefs::StoredPreferences>(
             _fs, engine::platform::DataFolder::Path() + "/prefs.json");
         engine::prefs::StoredPreferences::Install(_prefs);
+        _standIns = std::make_unique<app::ServiceStandIns>(
+            std::make_shared<engine::platform::PosixFileSystem>(), engine::platform::DataFolder::Path());
         _loop = std::make_unique<engine::testkit::TestLoop>();
         _tweens = std::make_unique<engine::tween::TweenManager>(_loop->Loop());
         _audio =
@@ -61,6 +65,7 @@ class GameHarness {
         _audio.reset();
         _tweens.reset();
         _loop.reset();
+        _standIns.reset();
         engine::prefs::StoredPreferences::Install(nullptr);
     }
 
@@ -82,6 +87,7 @@ class GameHarness {
     engine::testkit::TestLoop& Loop() { return *_loop; }
     engine::ui::UiSystem& Ui() { return *_ui; }
     engine::render::RenderSystem* DisplaySystem() { return _display.get(); }
+    app::ServiceStandIns& StandIns() { return *_standIns; }
     game::ApplicationEntryPoint* Entry() { return _entry.Get(); }
     const std::string& DataDir() const { return engine::platform::DataFolder::Path(); }
 
@@ -131,6 +137,7 @@ class GameHarness {
     engine::testkit::TempFolder _temp;
     engine::platform::PosixFileSystem _fs;
     std::shared_ptr<engine::prefs::StoredPreferences> _prefs;
+    std::unique_ptr<app::ServiceStandIns> _standIns;
     std::unique_ptr<engine::testkit::TestLoop> _loop;
     std::unique_ptr<engine::tween::TweenManager> _tweens;
     std::unique_ptr<engine::audio::AudioSystem> _audio;
