@@ -6,6 +6,7 @@
 // fails the load with std::runtime_error. Read-only once loaded; main thread only.
 #include <memory>
 
+#include "core/data/EnemiesVisualsSettings.h"
 #include "core/data/GameSettings.h"
 #include "core/data/GameplayTemplates.h"
 #include "engine/assets/SettingsAsset.h"
@@ -13,8 +14,7 @@
 
 namespace game {
 
-// Visuals settings of enemies and equipment; their members arrive with the enemies and equipment.
-class EnemiesVisualsSettings : public engine::assets::SettingsAsset {};
+// Visuals settings of equipment; its members arrive with the equipment icons.
 class EquipmentVisualsSettings : public engine::assets::SettingsAsset {};
 
 class GameplayTemplatesScriptable final : public engine::assets::SettingsAsset {

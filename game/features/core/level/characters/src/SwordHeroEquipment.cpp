@@ -1,0 +1,42 @@
+#include "core/level/characters/SwordHeroEquipment.h"
+
+#include "core/services/enemies/EnemiesService.h"
+#include "engine/core/Time.h"
+
+namespace game {
+
+bool SwordHeroEquipment::EnemyInRange() const {
+    return EnemiesService && EnemiesService->IsEnemyInRange(_heroXPos, CharacterEquipmentSettings->range);
+}
+
+void SwordHeroEquipment::UpdateEnemyTarget() {
+    HasTargetEnemy = EnemyInRange();
+}
+
+bool SwordHeroEquipment::AllTargetsDead() {
+    return !EnemyInRange();
+}
+
+void SwordHeroEquipment::FireBullet() {
+    ShowAtFirePoint();
+}
+
+void SwordHeroEquipment::UpdateBulletsActiveLogic() {
+    const float dt = engine::Time::DeltaTime();
+    for (auto& bullet : BulletPool) {
+        if (!bullet.Active) continue;
+        bullet.Progress += dt;
+        if (bullet.Progress > _cooldownToApplyDamage) {
+            if (bullet.OnHit) bullet.OnHit();
+            Retire(bullet);
+        }
+    }
+}
+
+void SwordHeroEquipment::TargetHit(BulletData& /*bulletData*/) {
+    if (EnemiesService)
+        EnemiesService->TryGetEnemiesInRange(_heroXPos, CharacterEquipmentSettings->range, _targetEnemies);
+    HitAll(_targetEnemies);
+}
+
+}  // namespace game
