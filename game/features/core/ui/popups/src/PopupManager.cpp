@@ -1,0 +1,37 @@
+#include "core/ui/popups/PopupManager.h"
+
+#include "engine/core/SceneObject.h"
+
+namespace game {
+
+void PopupManager::OnCreate() {
+    for (auto& popup : Owner().GetComponentsInChildren<BasePopup>(/*includeInactive=*/true)) {
+        m_popups[popup->PopupType()] = popup;
+        popup->SetActive(false);
+    }
+}
+
+void PopupManager::Init(const CoreGameplayContext& context) {
+    for (auto& [type, popup] : m_popups) {
+        if (popup) popup->Init(context);
+    }
+}
+
+void PopupManager::SetPopupRequest(const PopupRequest& request) {
+    auto it = m_popups.find(request.PopupType());
+    if (it == m_popups.end() || !it->second) return;
+    it->second->SetMetadata(request.Metadata());
+    it->second->SetActive(request.Activate());
+}
+
+engine::Handle<BasePopup> PopupManager::GetPopup(PopupType type) const {
+    auto it = m_popups.find(type);
+    return it == m_popups.end() ? engine::Handle<BasePopup>() : it->second;
+}
+
+bool PopupManager::IsShown(PopupType type) const {
+    auto popup = GetPopup(type);
+    return popup && popup->IsShown();
+}
+
+}  // namespace game
