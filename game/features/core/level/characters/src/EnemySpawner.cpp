@@ -5,7 +5,6 @@
 
 #include "config/generated/EnemyType.h"
 #include "core/data/GameplaySettingsAssets.h"
-#include "core/level/balls/PachinkoBall.h"
 #include "core/level/characters/CharacterLayers.h"
 #include "core/level/characters/Enemy.h"
 #include "engine/log/DebugLog.h"
@@ -19,9 +18,8 @@ void EnemySpawner::Init(const CoreGameplayContext& context) {
     const auto& config = context.ScriptableConfig();
     _enemiesVisualsSettings = config ? &config->EnemiesVisualsSettings() : nullptr;
     if (auto* world = engine::physics::PhysicsWorld::Find(GetScene())) {
-        using namespace character_layers;
-        world->SetLayerCollision(kEnemies, kEnemies, false);
-        world->SetLayerCollision(kEnemies, PachinkoBall::kLayer, false);
+        // Enemies meet only the hero's movement trigger: not each other, not the board's balls.
+        world->SetLayerMask(character_layers::kEnemies, 1u << character_layers::kHeroMovementTrigger);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/level/characters/HeroEquipment.h"
 #include "core/level/characters/HeroMovementController.h"
 #include "core/services/hero/HeroService.h"
+#include "core/ui/popups/PopupManager.h"
 #include "engine/log/DebugLog.h"
 
 namespace game {
@@ -75,6 +76,7 @@ void Hero::OnCharacterDead() {
 
 void Hero::RequestLosePopup() {
     ++_loseRequests;
+    if (auto* popups = _popupManager.Get()) popups->SetPopupRequest(PopupRequest(PopupType::Lose, true));
 }
 
 void Hero::OnHeroMovementSpeedChanged(bool moving) {
