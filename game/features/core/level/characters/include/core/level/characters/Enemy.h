@@ -68,6 +68,7 @@ class Enemy final : public engine::Component, public IEnemy {
     const EnemySettingsPtr& Settings() const { return _enemySettings; }
     // Null before Init.
     const CharacterHealth* Health() const { return _characterHealth.get(); }
+    CharacterHealth* Health() { return _characterHealth.get(); }
     bool TargetReached() const { return _targetReached; }
     float CurrentSpeed() const { return _currentSpeed; }
     // The x at which the enemy aims: the hero's at Init.

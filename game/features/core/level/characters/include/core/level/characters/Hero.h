@@ -56,6 +56,7 @@ class Hero final : public engine::Component {
     bool Dead() const { return _dead; }
     // Null before Init.
     const CharacterHealth* Health() const { return _characterHealth.get(); }
+    CharacterHealth* Health() { return _characterHealth.get(); }
     // How often the lose popup was requested (at most once).
     int LoseRequests() const { return _loseRequests; }
 
