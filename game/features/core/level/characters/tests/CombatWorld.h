@@ -24,7 +24,12 @@
 #include "core/services/hero/HeroService.h"
 #include "core/services/perks/PerksService.h"
 #include "core/services/waves/WavesService.h"
+#include "core/audio/AudioManager.h"
+#include "engine/assets/AssetSystem.h"
 #include "engine/assets/SettingsAsset.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SoundSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -206,6 +211,26 @@ class CombatWorld {
         throw std::logic_error("no such weapon on the hero");
     }
 
+    // The game's audio manager (its template, with the shipped sounds) on a silent backend.
+    void WithSound() {
+        audio = std::make_unique<engine::audio::AudioSystem>(loop.Loop(), engine::audio::CreateSilentBackend());
+        auto manager = std::dynamic_pointer_cast<engine::assets::ObjectTemplate>(
+            engine::assets::AssetSystem::Instance().LoadNow(game::AudioManager::TemplateKey));
+        manager->Instantiate(loop.GetScene());
+        game::AudioManager::Instance()->SetMusicEnabled(false);
+    }
+    // The names of the effect clips playing now.
+    std::vector<std::string> PlayingClips() const {
+        std::vector<std::string> names;
+        auto* manager = game::AudioManager::Instance();
+        if (!manager) return names;
+        for (const auto& child : manager->Owner().Children()) {
+            auto* source = child->GetComponentPtr<engine::audio::SoundSource>();
+            if (source && source->IsPlaying() && source->Clip()) names.push_back(source->Clip()->Name());
+        }
+        return names;
+    }
+
     // Runs frames until `count` enemies are in combat (false when they never are).
     bool SpawnUntil(std::size_t count, int maxFrames = 600) {
         return loop.RunUntil([&] { return enemies->EnemiesInCombat().size() >= count; }, maxFrames);
@@ -236,6 +261,7 @@ class CombatWorld {
     std::shared_ptr<game::EnemiesService> enemies;
     engine::Handle<game::CoreGameplayLevel> level;
     std::unique_ptr<game::CoreGameplayContext> context;
+    std::unique_ptr<engine::audio::AudioSystem> audio;
     std::int64_t coins = 0;
     int experience = 0;
     int winRequests = 0;
