@@ -176,7 +176,7 @@ Handle<CharacterHealthDisplay> BuildHealthDisplay(Scene& scene, SceneObject* par
         Handle<engine::render::WorldText> slotText;
         display->_damageNumbersAnimations.push_back(FloatingNumber(scene, "DamageNumber_" + std::to_string(i),
                                                                    bar.Get(),
-                                                                   {0.13f * static_cast<float>(i - 1), 0.2f},
+                                                                   {0.24f * static_cast<float>(i - 1), 0.2f + 0.07f * static_cast<float>(i % 2)},
                                                                    palette::Danger, slotText));
         display->_damageNumbersTexts.push_back(slotText);
     }

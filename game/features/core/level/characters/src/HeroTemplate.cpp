@@ -107,7 +107,7 @@ Handle<SceneObject> BuildSlash(Scene& scene, SceneObject* parent, float swingTim
     auto blade = std::make_shared<Handle<SceneObject>>();
     auto fan = std::make_shared<Handle<SpriteRenderer>>();
     auto swing = [blade, fan](float p) {
-        if (auto* o = blade->Get()) o->GetTransform().SetLocalRotation(70 - 150 * p);
+        if (auto* o = blade->Get()) o->GetTransform().SetLocalRotation(75 - 110 * p);
         if (auto* f = fan->Get()) f->SetColor(palette::Peg.WithAlpha(0.45f * (1 - p)));
     };
     auto slash = BulletRoot(scene, parent, "SwordSlash", {Effect::Callback(swingTime, swing)});
@@ -115,7 +115,7 @@ Handle<SceneObject> BuildSlash(Scene& scene, SceneObject* parent, float swingTim
     const int z = order::Projectile;
     std::vector<Vec2> arc{{0, 0}};
     for (int i = 0; i <= 8; ++i) {
-        const float a = (70 - 150 * static_cast<float>(i) / 8) * kPi / 180;
+        const float a = (75 - 110 * static_cast<float>(i) / 8) * kPi / 180;
         arc.push_back({0.7f * std::cos(a), 0.7f * std::sin(a)});
     }
     *fan = Polygon(scene, "Fan", o, {}, arc, palette::Peg.WithAlpha(0.45f), z);
@@ -238,7 +238,7 @@ void BuildWeapons(Scene& scene, SceneObject* heroObject, Hero& hero) {
         Burst(scene, "HitSparks", &sword->Owner(), Sparks(palette::TextPrimary, 10, ParticleShape::Square));
 
     auto potion = AddWeapon<ShurikenHeroEquipment>(scene, heroObject, "HealPotion", EquipmentType::HealPotion,
-                                                   {0, 1.05f}, fire);
+                                                   {0, 1.55f}, fire);
     potion->_firePoint = fire;
     potion->_cooldownToApplyDamage = 0.45f;  // the potion bursts as the heal lands
     potion->_bulletTemplate = Template([](Scene& s, SceneObject* p) { return BuildPotion(s, p, 0.45f); });
