@@ -12,6 +12,12 @@ Vec2 SpriteRenderer::GetSize() const {
     return _size;
 }
 
+float FillRatio(float value, float maximum) {
+    if (!(maximum > 0)) return 1.0f;
+    float ratio = value / maximum;
+    return std::isnan(ratio) ? 1.0f : std::clamp(ratio, 0.0f, 1.0f);
+}
+
 void SpriteRenderer::SetFillAmount(float amount) {
     _fillAmount = std::isnan(amount) ? 1.0f : std::clamp(amount, 0.0f, 1.0f);
 }

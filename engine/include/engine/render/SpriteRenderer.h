@@ -23,6 +23,10 @@ enum class ShapeKind { Rectangle, Circle, RoundedRectangle, Polygon, Sprite };
 // turn from the top, around the centre of its size.
 enum class FillMethod { None, Horizontal, Radial360 };
 
+// The fill amount that shows `value` out of `maximum`: clamped to [0, 1], and full when the maximum
+// is 0 or less (nothing left to reach), never NaN.
+float FillRatio(float value, float maximum);
+
 class SpriteRenderer : public Component {
   public:
     SpriteRenderer() = default;

@@ -171,34 +171,31 @@ TEST(Level, ChangingTheLayoutCyclesThroughTheThree) {
 }
 
 TEST(Level, BackdropRotatesThroughTheStoredPreference) {
-    LevelWorld w;
-    CoreGameplayLevel& level = w.Start();
-    CombatAreaBackgroundController& chooser = *level._combatAreaBackgroundController;
-    auto& prefs = *w.prefs;
     struct Case {
         std::optional<int> stored;
-        int shown;
-        int storedAfter;
+        int shown;  // 0: the template's own, which is backdrop 1 with board picture 1
+        std::optional<int> storedAfter;
     };
-    // Values outside 1 to 3 count as none, so the rotation starts again instead of stopping.
-    for (Case c : {Case{std::nullopt, 1, 2}, Case{1, 1, 2}, Case{2, 2, 3}, Case{3, 3, 1}, Case{0, 1, 2},
-                   Case{4, 1, 2}}) {
+    // A value outside 1 to 3 changes nothing and is not corrected.
+    for (Case c : {Case{std::nullopt, 1, 2}, Case{1, 1, 2}, Case{2, 2, 3}, Case{3, 3, 1}, Case{0, 0, 0},
+                   Case{4, 0, 4}, Case{-7, 0, -7}}) {
         SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "none");
-        if (c.stored) {
-            prefs.SetInt("BackgroundNum", *c.stored);
-        } else {
-            prefs.DeleteKey("BackgroundNum");
-        }
-        chooser.Init(*w.context);
+        LevelWorld w;
+        if (c.stored) w.prefs->SetInt("BackgroundNum", *c.stored);
+        CoreGameplayLevel& level = w.Start();  // the chooser's Init runs as the level's sixth step
+        CombatAreaBackgroundController& chooser = *level._combatAreaBackgroundController;
+        EXPECT_EQ(chooser.Shown(), c.shown);
+        const int visible = c.shown == 0 ? 1 : c.shown;
         SceneObject* backdrops[] = {chooser._background1.Get(), chooser._background2.Get(),
                                     chooser._background3.Get()};
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(backdrops[i]->ActiveSelf(), i + 1 == c.shown) << "backdrop " << i + 1;
+            EXPECT_EQ(backdrops[i]->ActiveSelf(), i + 1 == visible) << "backdrop " << i + 1;
         const engine::render::SpritePtr* sprites[] = {&chooser._pachinkoBackgroundSprite1,
                                                       &chooser._pachinkoBackgroundSprite2,
                                                       &chooser._pachinkoBackgroundSprite3};
-        EXPECT_EQ(chooser._pachinkoBackgroundRenderer->GetSprite(), *sprites[c.shown - 1]);
-        EXPECT_EQ(prefs.GetInt("BackgroundNum"), c.storedAfter);
+        EXPECT_EQ(chooser._pachinkoBackgroundRenderer->GetSprite(), *sprites[visible - 1]);
+        ASSERT_EQ(w.prefs->HasKey("BackgroundNum"), c.storedAfter.has_value());
+        if (c.storedAfter) EXPECT_EQ(w.prefs->GetInt("BackgroundNum"), *c.storedAfter);
     }
 }
 

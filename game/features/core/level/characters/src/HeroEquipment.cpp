@@ -40,8 +40,10 @@ void HeroEquipment::OnCharacterEquipmentLevelUp(const EquipmentSettings& setting
     }
 }
 
-engine::render::SpritePtr HeroEquipment::IconOf(int /*level*/) const {
-    return nullptr;
+engine::render::SpritePtr HeroEquipment::IconOf(int level) const {
+    engine::render::SpritePtr sprite;
+    if (_equipmentVisualsSettings) _equipmentVisualsSettings->TryGetEquipmentSprite(_equipmentType, level, sprite);
+    return sprite;
 }
 
 void HeroEquipment::ChangeIcons(const engine::render::SpritePtr& sprite) {

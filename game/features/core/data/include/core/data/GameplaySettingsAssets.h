@@ -7,15 +7,13 @@
 #include <memory>
 
 #include "core/data/EnemiesVisualsSettings.h"
+#include "core/data/EquipmentVisualsSettings.h"
 #include "core/data/GameSettings.h"
 #include "core/data/GameplayTemplates.h"
 #include "engine/assets/SettingsAsset.h"
 #include "game_configuration/api/OfflineConfigDataLoader.h"
 
 namespace game {
-
-// Visuals settings of equipment; its members arrive with the equipment icons.
-class EquipmentVisualsSettings : public engine::assets::SettingsAsset {};
 
 class GameplayTemplatesScriptable final : public engine::assets::SettingsAsset {
   public:
@@ -43,6 +41,9 @@ class GameplayConfigScriptable final : public engine::assets::SettingsAsset {
     // For tests and tools that build a configuration without a file.
     void SetGameSettings(std::shared_ptr<const game::GameSettings> settings) {
         _gameSettings = std::move(settings);
+    }
+    void SetEquipmentVisualsSettings(std::shared_ptr<const game::EquipmentVisualsSettings> settings) {
+        if (settings) _equipmentVisualsSettings = std::move(settings);
     }
 
   private:
