@@ -158,8 +158,9 @@ class CombatWorld {
         settings->Deserialize({{"heroMovementSpeed", heroSpeed}});
         auto editable = std::make_shared<game::GameplayConfigScriptable>();
         editable->SetGameSettings(settings);
-        // The shipped visuals settings, so enemies come from the shipped templates.
-        editable->Deserialize({{"enemiesVisualsSettings", "EnemiesVisualsSettings"}});
+        // The shipped visuals settings: enemies from the shipped templates, the shipped icons.
+        editable->Deserialize({{"enemiesVisualsSettings", "EnemiesVisualsSettings"},
+                               {"equipmentVisualsSettings", "EquipmentVisualsSettings"}});
         config = editable;
         configService = std::make_shared<game::config::ConfigService>(roster.Build());
     }

@@ -372,3 +372,23 @@ TEST(HeroEquipment, EachWeaponPlaysItsOwnLaunchAndHitSounds) {
         EXPECT_TRUE(heard.count(c.hit));
     }
 }
+
+TEST(HeroEquipment, ProjectilesCarryTheIconOfTheWeaponsLevel) {
+    Roster r;
+    for (int level : {0, 1, 2}) r.weapons.push_back({EquipmentType::MagicWand, level});
+    CombatWorld w(r);
+    w.Start();
+    auto& wand = w.WeaponOf<MagicWandHeroEquipment>();
+    auto icon = [&](int level) {
+        engine::render::SpritePtr sprite;
+        w.config->EquipmentVisualsSettings().TryGetEquipmentSprite(EquipmentType::MagicWand, level, sprite);
+        return sprite;
+    };
+    ASSERT_TRUE(icon(1));
+    EXPECT_EQ(wand.CurrentLevelSprite(), icon(1));  // the level-1 icon while still locked
+    w.heroService->LevelUpEquipment(EquipmentType::MagicWand);
+    EXPECT_EQ(wand.CurrentLevelSprite(), icon(1));
+    w.heroService->LevelUpEquipment(EquipmentType::MagicWand);
+    EXPECT_EQ(wand.CurrentLevelSprite(), icon(2));
+    EXPECT_NE(icon(2), icon(1));
+}
