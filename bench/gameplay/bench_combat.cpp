@@ -2,7 +2,9 @@
 // 12 enemies (two of each kind) standing at their ranges in front of the hero, and all five weapons
 // unlocked and firing, with the run's services, the audio manager with the game's sounds, the null
 // display, tweens and physics. Enemies and hero have health enough never to die, so every frame is
-// alike. Compare with BareBox2D at 30 balls (the library alone holding the board and the balls).
+// alike. Compare its "perStep" (the time per frame that stepped the physics: a frame frozen by the
+// bonus counter steps none) with BareBox2D at 30 balls, the library alone holding the board and the
+// balls.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -93,6 +95,13 @@ std::shared_ptr<game::config::ConfigData> FightConfig() {
     return data;
 }
 
+// Counts the frames in which the physics stepped.
+class StepCounter final : public engine::loop::IFrameSystem {
+  public:
+    void OnFixedStep(float) override { ++steps; }
+    long long steps = 0;
+};
+
 // A player who keeps the board full: a ball that a bucket took, or that lies below the bucket row,
 // goes back in at the top.
 class KeepBoardFull final : public engine::Component {
@@ -131,6 +140,7 @@ struct FightRun {
         engine::Random::Seed(7);
         engine::prefs::StoredPreferences::Install(engine::prefs::StoredPreferences::InMemory());
         loop.AddSystem(&display);
+        loop.AddSystem(&stepCounter);
 
         auto settings = std::make_shared<game::GameSettings>();
         auto fields = nlohmann::json::parse(*engine::assets::EmbeddedFiles::Find("settings/GameSettings.json"));
@@ -170,6 +180,7 @@ struct FightRun {
     ~FightRun() {
         enemies->Dispose();
         loop.Shutdown();
+        loop.RemoveSystem(&stepCounter);
         loop.RemoveSystem(&display);
         engine::prefs::StoredPreferences::Install(nullptr);
     }
@@ -190,6 +201,7 @@ struct FightRun {
     engine::tween::TweenManager tweens;
     engine::audio::AudioSystem audio;
     engine::physics::PhysicsWorld world;
+    StepCounter stepCounter;
     engine::Handle<game::CoreGameplayLevel> level;
     std::shared_ptr<game::PerksService> perks;
     std::shared_ptr<game::WavesService> waves;
@@ -201,7 +213,11 @@ struct FightRun {
 void BM_CombatFrame(benchmark::State& state) {
     peghero_assets::InstallEmbeddedAssets();
     FightRun run;
-    for (auto _ : state) run.loop.RunFrame();  // one fixed step per frame
+    const long long before = run.stepCounter.steps;
+    for (auto _ : state) run.loop.RunFrame();  // one fixed step per frame, none while frozen
+    const double stepping = static_cast<double>(run.stepCounter.steps - before);
+    using benchmark::Counter;
+    state.counters["perStep"] = Counter(stepping, Counter::kIsRate | Counter::kInvert);
     state.counters["inPlay"] = run.level->PachinkoBallSpawner()->ActiveBallCount();
     state.counters["enemies"] = static_cast<double>(run.enemies->EnemiesInCombat().size());
     state.counters["firing"] = run.FiringWeapons();
