@@ -26,7 +26,7 @@ engine::render::AnimationClipPtr FloatingNumberClip(Handle<SceneObject> node, Ha
     auto hide = [text, color] {
         if (auto* t = text.Get()) t->SetColor(color.WithAlpha(0));
     };
-    return engine::render::MakeClip("FloatingNumber", {Effect::Callback(0.8f, place, hide)});
+    return engine::render::MakeClip("FloatingNumber", {Effect::Callback(0.7f, place, hide)});
 }
 
 Handle<engine::render::ClipAnimation> FloatingNumber(Scene& scene, const std::string& name, SceneObject* parent,
@@ -87,7 +87,12 @@ Color Darker(Color c, float factor) {
 
 Handle<SpriteFlasher> AddFlasher(SceneObject& root, SceneObject& figure) {
     auto flasher = root.AddComponent<SpriteFlasher>();
-    flasher->_spriteRenderers = figure.GetComponentsInChildren<SpriteRenderer>(true);
+    // The figure's larger parts carry the flash; eyes, teeth and trims would only add work each
+    // frame of it (characters are hurt often) without showing more.
+    for (const auto& r : figure.GetComponentsInChildren<SpriteRenderer>(true)) {
+        const Vec2 size = r->GetSize();
+        if (r->GetShape() == ShapeKind::Polygon || size.x * size.y >= 0.012f) flasher->_spriteRenderers.push_back(r);
+    }
     return flasher;
 }
 

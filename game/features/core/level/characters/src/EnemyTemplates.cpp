@@ -134,7 +134,7 @@ void DrawSlime(Scene& scene, SceneObject* f) {
 
 ParticleBurstSettings Impact(Color color) {
     ParticleBurstSettings s;
-    s.count = 8;
+    s.count = 6;
     s.color = color;
     s.size = 0.07f;
     s.directionDegrees = 180;
