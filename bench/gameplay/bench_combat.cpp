@@ -1,9 +1,9 @@
 // One fixed-step frame of a fight: the game's level with 30 balls on the board (the game's cap),
 // 12 enemies (two of each kind) standing at their ranges in front of the hero, and all five weapons
-// unlocked and firing, with the run's services, the audio manager with the game's sounds, the null
-// display, tweens and physics. Enemies and hero have health enough never to die, so every frame is
-// alike. Compare its "perStep" (the time per frame that stepped the physics: a frame frozen by the
-// bonus counter steps none) with BareBox2D at 30 balls, the library alone holding the board and the
+// firing (at level 5 of the shipped configuration), with the run's services, the audio manager with
+// the game's sounds, the null display, tweens and physics. Enemies and hero have health enough never to die,
+// so every frame is alike. Compare its "perStep" (the time per frame that stepped the physics: a frame frozen
+// by the bonus counter steps none) with BareBox2D at 30 balls, the library alone holding the board and the
 // balls.
 #include <benchmark/benchmark.h>
 
@@ -43,6 +43,7 @@ namespace {
 constexpr float kStep = 0.02f;
 constexpr int kBalls = 30;
 constexpr int kWarmUpFrames = 300;  // the enemies walk in and take their places
+constexpr int kWeaponLevel = 5;
 
 using game::config::EnemyType;
 using game::config::EquipmentType;
@@ -53,8 +54,8 @@ std::shared_ptr<game::config::ConfigData> FightConfig() {
     auto settings = std::make_shared<game::config::Settings>();
     settings->heroHealth = 1 << 30;
     data->settings.push_back(settings);
-    const EnemyType kinds[] = {EnemyType::Eyeball, EnemyType::Goblin,  EnemyType::Mage,
-                               EnemyType::Skeleton, EnemyType::Slime, EnemyType::GoblinBoss};
+    const EnemyType kinds[] = {EnemyType::Eyeball,  EnemyType::Goblin, EnemyType::Mage,
+                               EnemyType::Skeleton, EnemyType::Slime,  EnemyType::GoblinBoss};
     for (int i = 0; i < 12; ++i) {
         auto enemy = std::make_shared<game::config::EnemySettings>();
         enemy->id = "enemy_" + std::to_string(i);
@@ -72,26 +73,11 @@ std::shared_ptr<game::config::ConfigData> FightConfig() {
         entry->cooldownFromWaveStart = 0.1f * static_cast<float>(i);
         data->enemyWavesSettings.push_back(entry);
     }
-    auto weapon = [&](EquipmentType type, float cooldown, float range, float speed, int burst, float area) {
-        auto row = std::make_shared<game::config::CharacterEquipmentSettings>();
-        row->type = type;
-        row->level = 1;
-        row->damage = 3;
-        row->attackCooldown = cooldown;
-        row->range = range;
-        row->bulletSpeed = speed;
-        row->bulletAmountInOneAttack = burst;
-        row->cooldownInBulletsOfSameAttack = 0.15f;
-        row->visualSizeChange = 1;
-        row->areaDamageRange = area;
-        row->damageEnemySpawnedInPos = {0, 1, 2};
-        data->characterEquipmentSettings.push_back(row);
-    };
-    weapon(EquipmentType::MagicWand, 0.7f, 6, 2.5f, 2, 0);
-    weapon(EquipmentType::PoisonVial, 1.2f, 6, 1.8f, 1, 1.2f);
-    weapon(EquipmentType::Javelin, 0.9f, 6, 0, 2, 0);
-    weapon(EquipmentType::Sword, 0.6f, 2, 0, 1, 0);
-    weapon(EquipmentType::HealPotion, 1.5f, 0, 0, 1, 0);
+    // The weapons as the shipped configuration has them half-way up their levels.
+    const auto shipped = game::config::ConfigService::FromSettings()->ConfigData();
+    for (const auto& row : shipped->characterEquipmentSettings) {
+        if (row->level == kWeaponLevel) data->characterEquipmentSettings.push_back(row);
+    }
     return data;
 }
 
@@ -143,7 +129,8 @@ struct FightRun {
         loop.AddSystem(&stepCounter);
 
         auto settings = std::make_shared<game::GameSettings>();
-        auto fields = nlohmann::json::parse(*engine::assets::EmbeddedFiles::Find("settings/GameSettings.json"));
+        auto fields =
+            nlohmann::json::parse(*engine::assets::EmbeddedFiles::Find("settings/GameSettings.json"));
         fields["maxBallsAmount"] = kBalls;
         fields["spawnerInitialBallsAmount"] = kBalls;
         settings->Deserialize(fields);
@@ -164,13 +151,15 @@ struct FightRun {
         auto root = scene.Instantiate(game::BuildCoreGameplayLevel);
         level = root->GetComponent<game::CoreGameplayLevel>();
         perks = std::make_shared<game::PerksService>(configService, logger);
-        waves = std::make_shared<game::WavesService>(configService, nullptr, nullptr, level->BossIntroBanner(), logger);
+        waves = std::make_shared<game::WavesService>(configService, nullptr, nullptr,
+                                                     level->BossIntroBanner(), logger);
         hero = std::make_shared<game::HeroService>(configService, *config, nullptr, logger);
         enemies = std::make_shared<game::EnemiesService>(
-            waves, hero, std::weak_ptr<game::IEnemySpawner>(level->EnemySpawner().Weak()), nullptr, nullptr, logger);
+            waves, hero, std::weak_ptr<game::IEnemySpawner>(level->EnemySpawner().Weak()), nullptr, nullptr,
+            logger);
         context = std::make_unique<game::CoreGameplayContext>(
-            engine::tasks::CancellationToken{}, nullptr, nullptr, config, level, nullptr, nullptr, configService,
-            nullptr, nullptr, nullptr, perks, waves, hero, enemies);
+            engine::tasks::CancellationToken{}, nullptr, nullptr, config, level, nullptr, nullptr,
+            configService, nullptr, nullptr, nullptr, perks, waves, hero, enemies);
         level->Init(*context);
         auto keeper = root->AddComponent<KeepBoardFull>();
         keeper->spawner = level->PachinkoBallSpawner();

@@ -17,11 +17,13 @@ constexpr float kPi = 3.14159265358979f;
 using engine::render::Effect;
 
 // A number that rises and fades out, restarted by each Play.
-engine::render::AnimationClipPtr FloatingNumberClip(Handle<SceneObject> node, Handle<engine::render::WorldText> text,
-                                                    Vec2 from, Color color) {
+engine::render::AnimationClipPtr FloatingNumberClip(Handle<SceneObject> node,
+                                                    Handle<engine::render::WorldText> text, Vec2 from,
+                                                    Color color) {
     auto place = [node, text, from, color](float progress) {
         if (auto* o = node.Get()) o->GetTransform().SetLocalPosition(Vec2{from.x, from.y + 0.45f * progress});
-        if (auto* t = text.Get()) t->SetColor(color.WithAlpha(progress < 0.55f ? 1.f : (1 - progress) / 0.45f));
+        if (auto* t = text.Get())
+            t->SetColor(color.WithAlpha(progress < 0.55f ? 1.f : (1 - progress) / 0.45f));
     };
     auto hide = [text, color] {
         if (auto* t = text.Get()) t->SetColor(color.WithAlpha(0));
@@ -29,8 +31,8 @@ engine::render::AnimationClipPtr FloatingNumberClip(Handle<SceneObject> node, Ha
     return engine::render::MakeClip("FloatingNumber", {Effect::Callback(0.7f, place, hide)});
 }
 
-Handle<engine::render::ClipAnimation> FloatingNumber(Scene& scene, const std::string& name, SceneObject* parent,
-                                                     Vec2 at, Color color,
+Handle<engine::render::ClipAnimation> FloatingNumber(Scene& scene, const std::string& name,
+                                                     SceneObject* parent, Vec2 at, Color color,
                                                      Handle<engine::render::WorldText>& text) {
     auto node = Node(scene, name, parent, at);
     text = node->AddComponent<engine::render::WorldText>();
@@ -91,7 +93,8 @@ Handle<SpriteFlasher> AddFlasher(SceneObject& root, SceneObject& figure) {
     // frame of it (characters are hurt often) without showing more.
     for (const auto& r : figure.GetComponentsInChildren<SpriteRenderer>(true)) {
         const Vec2 size = r->GetSize();
-        if (r->GetShape() == ShapeKind::Polygon || size.x * size.y >= 0.012f) flasher->_spriteRenderers.push_back(r);
+        if (r->GetShape() == ShapeKind::Polygon || size.x * size.y >= 0.012f)
+            flasher->_spriteRenderers.push_back(r);
     }
     return flasher;
 }
@@ -107,7 +110,8 @@ void AnimateFigure(engine::render::Animator& animator, SceneObject& figure, cons
         auto* o = f.Get();
         if (!o) return;
         const float squash = motion.bobSquash * std::sin(2 * kPi * p);
-        o->GetTransform().SetLocalScale({restScale.x * (1 + squash), restScale.y * (1 - squash), restScale.z});
+        o->GetTransform().SetLocalScale(
+            {restScale.x * (1 + squash), restScale.y * (1 - squash), restScale.z});
         engine::Vec3 at = o->GetTransform().LocalPosition();
         at.y = rest.y + motion.bobHop * std::sin(kPi * p);
         o->GetTransform().SetLocalPosition(at);
@@ -148,7 +152,8 @@ void AnimateFigure(engine::render::Animator& animator, SceneObject& figure, cons
         }
     };
     auto topple = [f, restRotation, motion](float p) {
-        if (auto* o = f.Get()) o->GetTransform().SetLocalRotation(restRotation - motion.topple * (1 - (1 - p) * (1 - p)));
+        if (auto* o = f.Get())
+            o->GetTransform().SetLocalRotation(restRotation - motion.topple * (1 - (1 - p) * (1 - p)));
     };
 
     animator.WhileBool("IsWalking", Effect::Callback(motion.bobPeriod, bob, settle))
@@ -159,36 +164,42 @@ void AnimateFigure(engine::render::Animator& animator, SceneObject& figure, cons
         .OnTrigger("Die", Effect::Fade(motion.fadeTo, 0.85f));
 }
 
-Handle<CharacterHealthDisplay> BuildHealthDisplay(Scene& scene, SceneObject* parent, Vec2 at, float width,
-                                                  float textHeight) {
+Handle<CharacterHealthDisplay> BuildHealthDisplay(Scene& scene, SceneObject* parent,
+                                                  const HealthBarLook& look) {
+    const Vec2 at = look.at;
+    const float width = look.width;
     auto bar = Node(scene, "HealthBar", parent, at);
     auto display = bar->AddComponent<CharacterHealthDisplay>();
-    Rounded(scene, "Back", bar.Get(), {}, {width, 0.13f}, 0.05f, palette::Night.WithAlpha(0.85f), order::HealthBar);
-    auto fill = Shape(scene, "Fill", bar.Get(), ShapeKind::Rectangle, {}, {width - 0.04f, 0.08f}, palette::Health,
-                      order::HealthBar + 1);
+    Rounded(scene, "Back", bar.Get(), {}, {width, 0.13f}, 0.05f, palette::Night.WithAlpha(0.85f),
+            order::HealthBar);
+    auto fill = Shape(scene, "Fill", bar.Get(), ShapeKind::Rectangle, {}, {width - 0.04f, 0.08f},
+                      palette::Health, order::HealthBar + 1);
     fill->SetFillMethod(engine::render::FillMethod::Horizontal);
     display->_fillImage = fill;
     auto number = Node(scene, "HealthText", bar.Get(), {0, 0.005f});
     auto text = number->AddComponent<engine::render::WorldText>();
-    text->SetHeight(textHeight);
+    text->SetHeight(look.textHeight);
     text->SetBold(true);
     text->SetColor(palette::TextPrimary);
     text->SetOutlineColor(palette::Night);
     text->SetSortingOrder(order::HealthBar + 2);
     display->_healthText = text;
 
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < look.damageSlots; ++i) {
+        // Side by side (alternately a little higher), so numbers in quick succession do not overlap.
+        const float x = 0.24f * (static_cast<float>(i) - static_cast<float>(look.damageSlots - 1) / 2);
         Handle<engine::render::WorldText> slotText;
-        display->_damageNumbersAnimations.push_back(FloatingNumber(scene, "DamageNumber_" + std::to_string(i),
-                                                                   bar.Get(),
-                                                                   {0.24f * static_cast<float>(i - 1), 0.2f + 0.07f * static_cast<float>(i % 2)},
-                                                                   palette::Danger, slotText));
+        display->_damageNumbersAnimations.push_back(
+            FloatingNumber(scene, "DamageNumber_" + std::to_string(i), bar.Get(),
+                           {x, 0.2f + 0.07f * static_cast<float>(i % 2)}, palette::Danger, slotText));
         display->_damageNumbersTexts.push_back(slotText);
     }
-    Handle<engine::render::WorldText> healText;
-    display->_healNumberAnimation =
-        FloatingNumber(scene, "HealNumber", bar.Get(), {0, 0.22f}, palette::Success, healText);
-    display->_healNumberText = healText;
+    if (look.healNumber) {
+        Handle<engine::render::WorldText> healText;
+        display->_healNumberAnimation =
+            FloatingNumber(scene, "HealNumber", bar.Get(), {0, 0.22f}, palette::Success, healText);
+        display->_healNumberText = healText;
+    }
     return display;
 }
 

@@ -49,12 +49,12 @@ Handle<SpriteFlasher> AddFlasher(SceneObject& root, SceneObject& figure);
 struct Motion {
     float bobSquash = 0.06f;  // walking: scale punch per step
     float bobPeriod = 0.4f;
-    float bobHop = 0;  // walking: height of a hop per step (slimes, eyeballs)
-    float lunge = 0.16f;   // attack: distance toward -x (negative: toward +x)
+    float bobHop = 0;     // walking: height of a hop per step (slimes, eyeballs)
+    float lunge = 0.16f;  // attack: distance toward -x (negative: toward +x)
     float lungeTime = 0.24f;
     float recoil = 0.07f;  // hurt: distance toward +x (negative: toward -x)
-    float topple = 80;  // dying: degrees fallen backwards
-    float fadeTo = 0;   // dying: the alpha the whole character fades to
+    float topple = 80;     // dying: degrees fallen backwards
+    float fadeTo = 0;      // dying: the alpha the whole character fades to
 };
 
 // Declares "IsWalking", "IsDead", "Attack", "Hurt" and "Die" on `animator` with effects on
@@ -63,10 +63,18 @@ struct Motion {
 void AnimateFigure(engine::render::Animator& animator, SceneObject& figure, const Motion& motion,
                    std::function<void()> onAttack = {});
 
-// The health bar (`width` wide, centred at `at` above the character) with its number, three
-// damage-number slots and the heal number; returns its display.
-Handle<CharacterHealthDisplay> BuildHealthDisplay(Scene& scene, SceneObject* parent, Vec2 at, float width,
-                                                  float textHeight = 0.17f);
+struct HealthBarLook {
+    Vec2 at;  // its centre, above the character
+    float width = 0.56f;
+    float textHeight = 0.17f;
+    int damageSlots = 2;  // floating damage numbers, used in turn
+    bool healNumber = false;
+};
+
+// The health bar with its number, the damage-number slots and, when asked, the heal number;
+// returns its display.
+Handle<CharacterHealthDisplay> BuildHealthDisplay(Scene& scene, SceneObject* parent,
+                                                  const HealthBarLook& look);
 
 // A one-shot spray of small particles.
 Handle<engine::render::ParticleBurst> Burst(Scene& scene, const std::string& name, SceneObject* parent,

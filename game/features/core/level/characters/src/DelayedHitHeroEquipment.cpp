@@ -4,7 +4,8 @@
 
 namespace game {
 
-void DelayedHitHeroEquipment::Init(const CoreGameplayContext& context, std::function<void()> heroAttackAction) {
+void DelayedHitHeroEquipment::Init(const CoreGameplayContext& context,
+                                   std::function<void()> heroAttackAction) {
     HeroEquipment::Init(context, std::move(heroAttackAction));
     _heroXPos = GetTransform().Position().x;
     CreateNewBullet();

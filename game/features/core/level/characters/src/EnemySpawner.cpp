@@ -23,16 +23,18 @@ void EnemySpawner::Init(const CoreGameplayContext& context) {
     }
 }
 
-void EnemySpawner::SpawnEnemies(const std::vector<WaveEnemyData>& waveEnemiesData, EnemySpawned enemySpawned) {
+void EnemySpawner::SpawnEnemies(const std::vector<WaveEnemyData>& waveEnemiesData,
+                                EnemySpawned enemySpawned) {
     _enemySpawned = std::move(enemySpawned);
     for (const auto& entry : waveEnemiesData) SpawnRoutine(entry, DestroyCancellationToken()).Forget();
 }
 
-engine::tasks::Task<void> EnemySpawner::SpawnRoutine(WaveEnemyData entry, engine::tasks::CancellationToken token) {
+engine::tasks::Task<void> EnemySpawner::SpawnRoutine(WaveEnemyData entry,
+                                                     engine::tasks::CancellationToken token) {
     try {
         // A delay of 0 still waits for a later frame, so a wave ordered before Init spawns after it.
-        co_await engine::tasks::Delay(std::max(0.f, entry.CooldownFromWaveStart), engine::tasks::DelayType::Scaled,
-                                      token);
+        co_await engine::tasks::Delay(std::max(0.f, entry.CooldownFromWaveStart),
+                                      engine::tasks::DelayType::Scaled, token);
         if (!IsInitialised()) co_await engine::tasks::WaitUntil([this] { return IsInitialised(); }, token);
     } catch (const engine::tasks::OperationCanceledException&) {
         co_return;  // the spawner is gone with its level
@@ -43,7 +45,8 @@ engine::tasks::Task<void> EnemySpawner::SpawnRoutine(WaveEnemyData entry, engine
 void EnemySpawner::Spawn(const WaveEnemyData& entry) {
     if (!entry.EnemySettings) return;
     const std::string type(config::EnumName(entry.EnemyType));
-    auto enemyTemplate = _enemiesVisualsSettings ? _enemiesVisualsSettings->GetEnemyTemplate(entry.EnemyType) : nullptr;
+    auto enemyTemplate =
+        _enemiesVisualsSettings ? _enemiesVisualsSettings->GetEnemyTemplate(entry.EnemyType) : nullptr;
     if (!enemyTemplate) {
         engine::log::DebugLog::Error("EnemySpawner: no enemy template for " + type);
         return;

@@ -35,31 +35,41 @@ void DrawEyeball(Scene& scene, SceneObject* f) {
     Shape(scene, "White", f, ShapeKind::Circle, {-0.04f, 0.46f}, {0.38f, 0.38f}, palette::TextPrimary, o + 2);
     Shape(scene, "Iris", f, ShapeKind::Circle, {-0.1f, 0.45f}, {0.2f, 0.2f}, Darker(c, 0.75f), o + 3);
     Shape(scene, "Pupil", f, ShapeKind::Circle, {-0.12f, 0.45f}, {0.09f, 0.09f}, kInk, o + 4);
-    Shape(scene, "Shine", f, ShapeKind::Circle, {-0.07f, 0.5f}, {0.045f, 0.045f}, palette::TextPrimary, o + 5);
-    Polygon(scene, "FrontWing", f, {0.1f, 0.4f}, {{-0.02f, 0}, {0.24f, 0.12f}, {0.2f, -0.04f}, {0.22f, -0.16f}}, wing,
-            o + 5);
+    Shape(scene, "Shine", f, ShapeKind::Circle, {-0.07f, 0.5f}, {0.045f, 0.045f}, palette::TextPrimary,
+          o + 5);
+    Polygon(scene, "FrontWing", f, {0.1f, 0.4f},
+            {{-0.02f, 0}, {0.24f, 0.12f}, {0.2f, -0.04f}, {0.22f, -0.16f}}, wing, o + 5);
 }
 
 void DrawGoblin(Scene& scene, SceneObject* f, Color skin, bool boss) {
     const int o = order::Character;
     if (boss) {
-        Polygon(scene, "Cape", f, {0.1f, 0.36f}, {{-0.08f, 0.14f}, {0.12f, 0.12f}, {0.14f, -0.3f}, {-0.12f, -0.34f}},
-                palette::Danger, o);
+        Polygon(scene, "Cape", f, {0.1f, 0.36f},
+                {{-0.08f, 0.14f}, {0.12f, 0.12f}, {0.14f, -0.3f}, {-0.12f, -0.34f}}, palette::Danger, o);
     }
-    for (float x : {-0.06f, 0.06f}) Rounded(scene, "Leg", f, {x, 0.08f}, {0.08f, 0.17f}, 0.03f, Darker(skin), o + 1);
+    for (float x : {-0.06f, 0.06f})
+        Rounded(scene, "Leg", f, {x, 0.08f}, {0.08f, 0.17f}, 0.03f, Darker(skin), o + 1);
     Rounded(scene, "Tunic", f, {0, 0.27f}, {0.29f, 0.25f}, 0.07f, boss ? kDarkBrown : kBrown, o + 2);
-    Shape(scene, "Belt", f, ShapeKind::Rectangle, {0, 0.2f}, {0.29f, 0.035f}, boss ? palette::Coin : kDarkBrown, o + 3);
-    Polygon(scene, "EarFront", f, {-0.13f, 0.53f}, {{-0.12f, 0.05f}, {0.02f, 0.04f}, {0.02f, -0.04f}}, skin, o + 3);
-    Polygon(scene, "EarBack", f, {0.12f, 0.54f}, {{0.11f, 0.06f}, {-0.02f, 0.04f}, {-0.02f, -0.04f}}, Darker(skin, 0.85f),
-            o + 2);
+    Shape(scene, "Belt", f, ShapeKind::Rectangle, {0, 0.2f}, {0.29f, 0.035f},
+          boss ? palette::Coin : kDarkBrown, o + 3);
+    Polygon(scene, "EarFront", f, {-0.13f, 0.53f}, {{-0.12f, 0.05f}, {0.02f, 0.04f}, {0.02f, -0.04f}}, skin,
+            o + 3);
+    Polygon(scene, "EarBack", f, {0.12f, 0.54f}, {{0.11f, 0.06f}, {-0.02f, 0.04f}, {-0.02f, -0.04f}},
+            Darker(skin, 0.85f), o + 2);
     Shape(scene, "Head", f, ShapeKind::Circle, {-0.02f, 0.5f}, {0.28f, 0.28f}, skin, o + 4);
     Shape(scene, "Eye", f, ShapeKind::Circle, {-0.09f, 0.53f}, {0.065f, 0.065f}, kGlow, o + 5);
     Shape(scene, "Pupil", f, ShapeKind::Circle, {-0.105f, 0.53f}, {0.03f, 0.03f}, kInk, o + 6);
     Shape(scene, "Mouth", f, ShapeKind::Rectangle, {-0.08f, 0.43f}, {0.08f, 0.025f}, kInk, o + 5);
-    Polygon(scene, "Tooth", f, {-0.06f, 0.43f}, {{-0.015f, 0}, {0.015f, 0}, {0, 0.03f}}, palette::TextPrimary, o + 6);
+    Polygon(scene, "Tooth", f, {-0.06f, 0.43f}, {{-0.015f, 0}, {0.015f, 0}, {0, 0.03f}}, palette::TextPrimary,
+            o + 6);
     if (boss) {
         Polygon(scene, "Crown", f, {-0.02f, 0.66f},
-                {{-0.12f, -0.03f}, {0.12f, -0.03f}, {0.13f, 0.1f}, {0.06f, 0.04f}, {0, 0.12f}, {-0.06f, 0.04f},
+                {{-0.12f, -0.03f},
+                 {0.12f, -0.03f},
+                 {0.13f, 0.1f},
+                 {0.06f, 0.04f},
+                 {0, 0.12f},
+                 {-0.06f, 0.04f},
                  {-0.13f, 0.1f}},
                 palette::Coin, o + 6);
     }
@@ -71,7 +81,8 @@ void DrawGoblin(Scene& scene, SceneObject* f, Color skin, bool boss) {
         for (float a : {-60.f, 0.f, 60.f}) {
             auto spike = Node(scene, "Spike", club.Get(), {0, 0.25f});
             spike->GetTransform().SetLocalRotation(a);
-            Polygon(scene, "Point", spike.Get(), {0, 0.06f}, {{-0.025f, 0}, {0.025f, 0}, {0, 0.06f}}, palette::Peg, o + 7);
+            Polygon(scene, "Point", spike.Get(), {0, 0.06f}, {{-0.025f, 0}, {0.025f, 0}, {0, 0.06f}},
+                    palette::Peg, o + 7);
         }
     }
 }
@@ -81,21 +92,26 @@ void DrawMage(Scene& scene, SceneObject* f) {
     const Color robe = palette::Mage, dark = Darker(palette::Mage, 0.6f);
     Polygon(scene, "Robe", f, {}, {{-0.21f, 0}, {0.21f, 0}, {0.11f, 0.56f}, {-0.11f, 0.56f}}, robe, o + 1);
     Shape(scene, "Trim", f, ShapeKind::Rectangle, {0, 0.03f}, {0.4f, 0.045f}, palette::Coin, o + 2);
-    Shape(scene, "Face", f, ShapeKind::Circle, {-0.01f, 0.62f}, {0.23f, 0.23f}, Color::Rgba(0x2a1f40ff), o + 2);
-    for (float x : {-0.07f, 0.01f}) Shape(scene, "Eye", f, ShapeKind::Circle, {x, 0.63f}, {0.045f, 0.045f}, kGlow, o + 3);
+    Shape(scene, "Face", f, ShapeKind::Circle, {-0.01f, 0.62f}, {0.23f, 0.23f}, Color::Rgba(0x2a1f40ff),
+          o + 2);
+    for (float x : {-0.07f, 0.01f})
+        Shape(scene, "Eye", f, ShapeKind::Circle, {x, 0.63f}, {0.045f, 0.045f}, kGlow, o + 3);
     Shape(scene, "Brim", f, ShapeKind::Rectangle, {0, 0.71f}, {0.36f, 0.045f}, dark, o + 3);
-    Polygon(scene, "Hat", f, {0, 0.72f}, {{-0.15f, 0}, {0.15f, 0}, {0.08f, 0.22f}, {0.14f, 0.34f}, {0, 0.24f}}, dark, o + 3);
+    Polygon(scene, "Hat", f, {0, 0.72f},
+            {{-0.15f, 0}, {0.15f, 0}, {0.08f, 0.22f}, {0.14f, 0.34f}, {0, 0.24f}}, dark, o + 3);
     Shape(scene, "Staff", f, ShapeKind::Rectangle, {-0.22f, 0.38f}, {0.04f, 0.76f}, kBrown, o + 4);
-    Shape(scene, "OrbGlow", f, ShapeKind::Circle, {-0.22f, 0.8f}, {0.22f, 0.22f}, palette::Experience.WithAlpha(0.35f),
-          o + 4);
+    Shape(scene, "OrbGlow", f, ShapeKind::Circle, {-0.22f, 0.8f}, {0.22f, 0.22f},
+          palette::Experience.WithAlpha(0.35f), o + 4);
     Shape(scene, "Orb", f, ShapeKind::Circle, {-0.22f, 0.8f}, {0.11f, 0.11f}, Color::Rgba(0xd9c8ffff), o + 5);
-    Shape(scene, "Hand", f, ShapeKind::Circle, {-0.19f, 0.42f}, {0.07f, 0.07f}, Color::Rgba(0x2a1f40ff), o + 5);
+    Shape(scene, "Hand", f, ShapeKind::Circle, {-0.19f, 0.42f}, {0.07f, 0.07f}, Color::Rgba(0x2a1f40ff),
+          o + 5);
 }
 
 void DrawSkeleton(Scene& scene, SceneObject* f) {
     const int o = order::Character;
     const Color bone = palette::Skeleton, shade = Darker(palette::Skeleton, 0.72f);
-    for (float x : {-0.05f, 0.05f}) Shape(scene, "Leg", f, ShapeKind::Rectangle, {x, 0.13f}, {0.045f, 0.26f}, shade, o + 1);
+    for (float x : {-0.05f, 0.05f})
+        Shape(scene, "Leg", f, ShapeKind::Rectangle, {x, 0.13f}, {0.045f, 0.26f}, shade, o + 1);
     Rounded(scene, "Pelvis", f, {0, 0.27f}, {0.17f, 0.06f}, 0.02f, bone, o + 2);
     Shape(scene, "Spine", f, ShapeKind::Rectangle, {0, 0.39f}, {0.04f, 0.22f}, bone, o + 2);
     for (float y : {0.34f, 0.4f, 0.46f})
@@ -105,13 +121,15 @@ void DrawSkeleton(Scene& scene, SceneObject* f) {
     Shape(scene, "Bone", arm.Get(), ShapeKind::Rectangle, {0, -0.1f}, {0.035f, 0.2f}, bone, o + 4);
     auto blade = Node(scene, "Blade", f, {-0.16f, 0.36f});
     blade->GetTransform().SetLocalRotation(35);
-    Shape(scene, "Steel", blade.Get(), ShapeKind::Rectangle, {0, 0.16f}, {0.05f, 0.34f}, Color::Rgba(0x8f98b3ff), o + 5);
+    Shape(scene, "Steel", blade.Get(), ShapeKind::Rectangle, {0, 0.16f}, {0.05f, 0.34f},
+          Color::Rgba(0x8f98b3ff), o + 5);
     Shape(scene, "Hilt", blade.Get(), ShapeKind::Rectangle, {0, 0}, {0.14f, 0.035f}, kDarkBrown, o + 5);
     Shape(scene, "Skull", f, ShapeKind::Circle, {-0.01f, 0.65f}, {0.27f, 0.27f}, bone, o + 4);
     Rounded(scene, "Jaw", f, {-0.03f, 0.53f}, {0.15f, 0.07f}, 0.02f, bone, o + 4);
     for (float x : {-0.08f, 0.02f}) {
         Shape(scene, "Socket", f, ShapeKind::Circle, {x, 0.66f}, {0.075f, 0.075f}, kInk, o + 5);
-        Shape(scene, "Ember", f, ShapeKind::Circle, {x - 0.005f, 0.66f}, {0.025f, 0.025f}, palette::Danger, o + 6);
+        Shape(scene, "Ember", f, ShapeKind::Circle, {x - 0.005f, 0.66f}, {0.025f, 0.025f}, palette::Danger,
+              o + 6);
     }
     for (float x : {-0.07f, -0.03f, 0.01f})
         Shape(scene, "Tooth", f, ShapeKind::Rectangle, {x, 0.53f}, {0.012f, 0.04f}, kInk, o + 5);
@@ -122,9 +140,10 @@ void DrawSlime(Scene& scene, SceneObject* f) {
     const Color c = palette::Slime.WithAlpha(0.92f);
     Rounded(scene, "Base", f, {0, 0.14f}, {0.62f, 0.28f}, 0.13f, c, o + 1);
     Shape(scene, "Dome", f, ShapeKind::Circle, {0.02f, 0.24f}, {0.44f, 0.4f}, c, o + 1);
-    Shape(scene, "Core", f, ShapeKind::Circle, {0.06f, 0.17f}, {0.16f, 0.16f}, Darker(palette::Slime, 0.8f), o + 2);
-    Shape(scene, "Shine", f, ShapeKind::Circle, {0.12f, 0.34f}, {0.08f, 0.06f}, palette::TextPrimary.WithAlpha(0.75f),
-          o + 3);
+    Shape(scene, "Core", f, ShapeKind::Circle, {0.06f, 0.17f}, {0.16f, 0.16f}, Darker(palette::Slime, 0.8f),
+          o + 2);
+    Shape(scene, "Shine", f, ShapeKind::Circle, {0.12f, 0.34f}, {0.08f, 0.06f},
+          palette::TextPrimary.WithAlpha(0.75f), o + 3);
     for (float x : {-0.15f, -0.02f}) {
         Shape(scene, "Eye", f, ShapeKind::Circle, {x, 0.27f}, {0.1f, 0.1f}, palette::TextPrimary, o + 3);
         Shape(scene, "Pupil", f, ShapeKind::Circle, {x - 0.02f, 0.265f}, {0.05f, 0.05f}, kInk, o + 4);
@@ -188,8 +207,12 @@ EnemyLook LookOf(EnemyType type) {
             look.attackFrom = {-0.3f, 0.45f};
             break;
         case EnemyType::Goblin:
-            look = {"Goblin", EnemyClass::Melee, [](Scene& s, SceneObject* f) { DrawGoblin(s, f, palette::Goblin, false); },
-                    1, {0.34f, 0.62f}, 0.8f};
+            look = {"Goblin",
+                    EnemyClass::Melee,
+                    [](Scene& s, SceneObject* f) { DrawGoblin(s, f, palette::Goblin, false); },
+                    1,
+                    {0.34f, 0.62f},
+                    0.8f};
             look.attack = Impact(palette::TextPrimary);
             look.attackFrom = {-0.3f, 0.35f};
             break;
@@ -215,9 +238,13 @@ EnemyLook LookOf(EnemyType type) {
             look.attackFrom = {-0.34f, 0.2f};
             break;
         case EnemyType::GoblinBoss:
-            look = {"GoblinBoss", EnemyClass::Melee,
-                    [](Scene& s, SceneObject* f) { DrawGoblin(s, f, palette::GoblinBoss, true); }, 1.9f,
-                    {0.66f, 1.0f}, 1.62f, 0.95f};
+            look = {"GoblinBoss",
+                    EnemyClass::Melee,
+                    [](Scene& s, SceneObject* f) { DrawGoblin(s, f, palette::GoblinBoss, true); },
+                    1.9f,
+                    {0.66f, 1.0f},
+                    1.62f,
+                    0.95f};
             look.motion.bobSquash = 0.04f;
             look.motion.bobPeriod = 0.6f;
             look.motion.lunge = 0.25f;
@@ -272,7 +299,8 @@ Handle<SceneObject> BuildEnemy(Scene& scene, SceneObject* parent, EnemyType type
         if (auto* a = attack.Get()) a->Play();
     });
     enemy->_animator = animator;
-    enemy->_characterHealthDisplay = BuildHealthDisplay(scene, root.Get(), {0, look.barY}, look.barWidth);
+    // Enemies are never healed: damage numbers only.
+    enemy->_characterHealthDisplay = BuildHealthDisplay(scene, root.Get(), {{0, look.barY}, look.barWidth});
     return root;
 }
 

@@ -36,7 +36,8 @@ void Hero::Init(const CoreGameplayContext& context) {
     for (auto& equipment : _heroEquipments) {
         if (auto* e = equipment.Get()) {
             e->Init(context, [self] {
-                if (auto* hero = self.Get(); hero && hero->_animator) hero->_animator->SetTrigger(AttackTrigger);
+                if (auto* hero = self.Get(); hero && hero->_animator)
+                    hero->_animator->SetTrigger(AttackTrigger);
             });
         }
     }
@@ -48,8 +49,8 @@ void Hero::Init(const CoreGameplayContext& context) {
 
     _deadSubscription = _characterHealth->CharacterDead.Add([this] { OnCharacterDead(); });
     if (_heroService) {
-        _speedSubscription =
-            _heroService->HeroMovementSpeedChanged.Add([this](bool moving) { OnHeroMovementSpeedChanged(moving); });
+        _speedSubscription = _heroService->HeroMovementSpeedChanged.Add(
+            [this](bool moving) { OnHeroMovementSpeedChanged(moving); });
     }
     if (auto* animator = _animator.Get()) animator->SetBool(IsWalkingState, true);
 }

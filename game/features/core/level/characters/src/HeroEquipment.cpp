@@ -20,7 +20,8 @@ void HeroEquipment::Init(const CoreGameplayContext& context, std::function<void(
     _equipmentVisualsSettings = _config ? &_config->EquipmentVisualsSettings() : nullptr;
     _heroAttackAction = std::move(heroAttackAction);
 
-    CharacterEquipmentSettings = _heroService ? _heroService->GetCurrentEquipmentSettings(_equipmentType) : nullptr;
+    CharacterEquipmentSettings =
+        _heroService ? _heroService->GetCurrentEquipmentSettings(_equipmentType) : nullptr;
     _equipmentUnlocked = CharacterEquipmentSettings && CharacterEquipmentSettings->level > 0;
     // The level-1 icon whatever the level, as the buckets show it.
     _currentLevelSprite = IconOf(1);
@@ -42,7 +43,8 @@ void HeroEquipment::OnCharacterEquipmentLevelUp(const EquipmentSettings& setting
 
 engine::render::SpritePtr HeroEquipment::IconOf(int level) const {
     engine::render::SpritePtr sprite;
-    if (_equipmentVisualsSettings) _equipmentVisualsSettings->TryGetEquipmentSprite(_equipmentType, level, sprite);
+    if (_equipmentVisualsSettings)
+        _equipmentVisualsSettings->TryGetEquipmentSprite(_equipmentType, level, sprite);
     return sprite;
 }
 
@@ -81,12 +83,14 @@ void HeroEquipment::AttackEnemyTarget() {
 void HeroEquipment::FireBullets() {
     FireBullet();
     for (int i = 1; i < CharacterEquipmentSettings->bulletAmountInOneAttack; ++i) {
-        FireBulletRoutine(CharacterEquipmentSettings->cooldownInBulletsOfSameAttack, DestroyCancellationToken())
+        FireBulletRoutine(CharacterEquipmentSettings->cooldownInBulletsOfSameAttack,
+                          DestroyCancellationToken())
             .Forget();
     }
 }
 
-engine::tasks::Task<void> HeroEquipment::FireBulletRoutine(float cooldown, engine::tasks::CancellationToken token) {
+engine::tasks::Task<void> HeroEquipment::FireBulletRoutine(float cooldown,
+                                                           engine::tasks::CancellationToken token) {
     try {
         co_await engine::tasks::Delay(cooldown, engine::tasks::DelayType::Scaled, token);
     } catch (const engine::tasks::OperationCanceledException&) {

@@ -66,16 +66,18 @@ Handle<SceneObject> BuildWandBolt(Scene& scene, SceneObject* parent) {
 
 Handle<SceneObject> BuildVial(Scene& scene, SceneObject* parent) {
     auto spin = std::make_shared<Handle<SceneObject>>();
-    auto vial = BulletRoot(scene, parent, "PoisonVial",
-                           {Effect::Callback(0.55f, [spin](float p) {
+    auto vial = BulletRoot(scene, parent, "PoisonVial", {Effect::Callback(0.55f, [spin](float p) {
                                if (auto* o = spin->Get()) o->GetTransform().SetLocalRotation(-540 * p);
                            })});
     auto flask = Node(scene, "Flask", &vial->Owner());
     *spin = flask;
     const int z = order::Projectile;
-    Shape(scene, "Neck", flask.Get(), ShapeKind::Rectangle, {0, 0.09f}, {0.07f, 0.08f}, palette::TextMuted, z);
-    Shape(scene, "Cork", flask.Get(), ShapeKind::Rectangle, {0, 0.14f}, {0.09f, 0.04f}, Color::Rgba(0x9a6a3aff), z + 1);
-    Shape(scene, "Bulb", flask.Get(), ShapeKind::Circle, {0, -0.02f}, {0.22f, 0.22f}, palette::Success, z + 1);
+    Shape(scene, "Neck", flask.Get(), ShapeKind::Rectangle, {0, 0.09f}, {0.07f, 0.08f}, palette::TextMuted,
+          z);
+    Shape(scene, "Cork", flask.Get(), ShapeKind::Rectangle, {0, 0.14f}, {0.09f, 0.04f},
+          Color::Rgba(0x9a6a3aff), z + 1);
+    Shape(scene, "Bulb", flask.Get(), ShapeKind::Circle, {0, -0.02f}, {0.22f, 0.22f}, palette::Success,
+          z + 1);
     Shape(scene, "Shine", flask.Get(), ShapeKind::Circle, {-0.04f, 0.01f}, {0.06f, 0.06f},
           palette::TextPrimary.WithAlpha(0.8f), z + 2);
     return vial->OwnerHandle();
@@ -95,8 +97,10 @@ Handle<SceneObject> BuildJavelin(Scene& scene, SceneObject* parent, float flight
     auto javelin = BulletRoot(scene, parent, "Javelin", {Effect::Callback(flightTime, fly)});
     *spear = Node(scene, "Spear", &javelin->Owner());
     const int z = order::Projectile;
-    Shape(scene, "Shaft", spear->Get(), ShapeKind::Rectangle, {-0.12f, 0}, {0.62f, 0.045f}, Color::Rgba(0xb88a55ff), z);
-    Polygon(scene, "Tip", spear->Get(), {0.22f, 0}, {{0.13f, 0}, {0, 0.06f}, {0, -0.06f}}, palette::Secondary, z + 1);
+    Shape(scene, "Shaft", spear->Get(), ShapeKind::Rectangle, {-0.12f, 0}, {0.62f, 0.045f},
+          Color::Rgba(0xb88a55ff), z);
+    Polygon(scene, "Tip", spear->Get(), {0.22f, 0}, {{0.13f, 0}, {0, 0.06f}, {0, -0.06f}}, palette::Secondary,
+            z + 1);
     Polygon(scene, "Fletch", spear->Get(), {-0.42f, 0}, {{0.06f, 0}, {-0.04f, 0.06f}, {-0.04f, -0.06f}},
             palette::Danger, z + 1);
     return javelin->OwnerHandle();
@@ -120,9 +124,12 @@ Handle<SceneObject> BuildSlash(Scene& scene, SceneObject* parent, float swingTim
     }
     *fan = Polygon(scene, "Fan", o, {}, arc, palette::Peg.WithAlpha(0.45f), z);
     *blade = Node(scene, "Blade", o);
-    Shape(scene, "Steel", blade->Get(), ShapeKind::Rectangle, {0.36f, 0}, {0.56f, 0.07f}, palette::Peg, z + 1);
-    Polygon(scene, "Point", blade->Get(), {0.64f, 0}, {{0.08f, 0}, {0, 0.035f}, {0, -0.035f}}, palette::Peg, z + 1);
-    Shape(scene, "Guard", blade->Get(), ShapeKind::Rectangle, {0.07f, 0}, {0.05f, 0.2f}, palette::Coin, z + 2);
+    Shape(scene, "Steel", blade->Get(), ShapeKind::Rectangle, {0.36f, 0}, {0.56f, 0.07f}, palette::Peg,
+          z + 1);
+    Polygon(scene, "Point", blade->Get(), {0.64f, 0}, {{0.08f, 0}, {0, 0.035f}, {0, -0.035f}}, palette::Peg,
+            z + 1);
+    Shape(scene, "Guard", blade->Get(), ShapeKind::Rectangle, {0.07f, 0}, {0.05f, 0.2f}, palette::Coin,
+          z + 2);
     return o->Self();
 }
 
@@ -140,17 +147,22 @@ Handle<SceneObject> BuildPotion(Scene& scene, SceneObject* parent, float riseTim
     auto pop = [sparkles] {
         if (auto* s = sparkles->Get()) s->Play();
     };
-    auto potion = BulletRoot(scene, parent, "HealPotion",
-                             {Effect::Fade(1, 0), Effect::Callback(riseTime, rise, pop), Effect::Fade(0, 0.3f)});
+    auto potion =
+        BulletRoot(scene, parent, "HealPotion",
+                   {Effect::Fade(1, 0), Effect::Callback(riseTime, rise, pop), Effect::Fade(0, 0.3f)});
     SceneObject* o = &potion->Owner();
     *flask = Node(scene, "Flask", o);
     const int z = order::Projectile;
-    Shape(scene, "Neck", flask->Get(), ShapeKind::Rectangle, {0, 0.1f}, {0.08f, 0.09f}, palette::TextMuted, z);
-    Shape(scene, "Cork", flask->Get(), ShapeKind::Rectangle, {0, 0.155f}, {0.1f, 0.045f}, Color::Rgba(0x9a6a3aff),
+    Shape(scene, "Neck", flask->Get(), ShapeKind::Rectangle, {0, 0.1f}, {0.08f, 0.09f}, palette::TextMuted,
+          z);
+    Shape(scene, "Cork", flask->Get(), ShapeKind::Rectangle, {0, 0.155f}, {0.1f, 0.045f},
+          Color::Rgba(0x9a6a3aff), z + 1);
+    Shape(scene, "Bulb", flask->Get(), ShapeKind::Circle, {0, -0.03f}, {0.26f, 0.26f}, palette::Health,
           z + 1);
-    Shape(scene, "Bulb", flask->Get(), ShapeKind::Circle, {0, -0.03f}, {0.26f, 0.26f}, palette::Health, z + 1);
-    Shape(scene, "CrossH", flask->Get(), ShapeKind::Rectangle, {0, -0.03f}, {0.13f, 0.04f}, palette::TextPrimary, z + 2);
-    Shape(scene, "CrossV", flask->Get(), ShapeKind::Rectangle, {0, -0.03f}, {0.04f, 0.13f}, palette::TextPrimary, z + 2);
+    Shape(scene, "CrossH", flask->Get(), ShapeKind::Rectangle, {0, -0.03f}, {0.13f, 0.04f},
+          palette::TextPrimary, z + 2);
+    Shape(scene, "CrossV", flask->Get(), ShapeKind::Rectangle, {0, -0.03f}, {0.04f, 0.13f},
+          palette::TextPrimary, z + 2);
     ParticleBurstSettings s;
     s.count = 14;
     s.color = palette::Success;
@@ -230,7 +242,8 @@ void BuildWeapons(Scene& scene, SceneObject* heroObject, Hero& hero) {
         "PoisonArea", {Effect::Fade(0.5f, 0.08f), Effect::Wait(0.45f), Effect::Fade(0, 0.5f)}));
     vial->_poisonArea = spread;
 
-    auto sword = AddWeapon<SwordHeroEquipment>(scene, heroObject, "Sword", EquipmentType::Sword, {0.2f, 0.42f}, fire);
+    auto sword =
+        AddWeapon<SwordHeroEquipment>(scene, heroObject, "Sword", EquipmentType::Sword, {0.2f, 0.42f}, fire);
     sword->_firePoint = fire;
     sword->_cooldownToApplyDamage = 0.2f;
     sword->_bulletTemplate = Template([](Scene& s, SceneObject* p) { return BuildSlash(s, p, 0.2f); });
@@ -254,19 +267,22 @@ void BuildWeapons(Scene& scene, SceneObject* heroObject, Hero& hero) {
 void DrawKnight(Scene& scene, SceneObject* figure) {
     const int o = order::Character;
     const Color armour = palette::Hero, dark = Color::Rgba(0x2a4f8aff), skin = Color::Rgba(0xf2c9a0ff);
-    for (float x : {-0.09f, 0.09f}) Rounded(scene, "Leg", figure, {x, 0.13f}, {0.11f, 0.26f}, 0.04f, dark, o + 1);
-    Polygon(scene, "Cape", figure, {-0.12f, 0.42f}, {{0.06f, 0.2f}, {0.1f, -0.22f}, {-0.2f, -0.18f}}, palette::Danger,
-            o + 1);
+    for (float x : {-0.09f, 0.09f})
+        Rounded(scene, "Leg", figure, {x, 0.13f}, {0.11f, 0.26f}, 0.04f, dark, o + 1);
+    Polygon(scene, "Cape", figure, {-0.12f, 0.42f}, {{0.06f, 0.2f}, {0.1f, -0.22f}, {-0.2f, -0.18f}},
+            palette::Danger, o + 1);
     Rounded(scene, "Body", figure, {0, 0.42f}, {0.36f, 0.38f}, 0.1f, armour, o + 2);
     Shape(scene, "Belt", figure, ShapeKind::Rectangle, {0, 0.3f}, {0.36f, 0.05f}, palette::Coin, o + 3);
     Shape(scene, "Head", figure, ShapeKind::Circle, {0.02f, 0.78f}, {0.3f, 0.3f}, skin, o + 3);
     Polygon(scene, "Helmet", figure, {0.02f, 0.86f},
             {{-0.17f, -0.02f}, {-0.12f, 0.1f}, {0, 0.15f}, {0.12f, 0.1f}, {0.17f, -0.02f}}, armour, o + 4);
-    Shape(scene, "Eye", figure, ShapeKind::Circle, {0.09f, 0.77f}, {0.05f, 0.05f}, palette::TextOnAccent, o + 4);
+    Shape(scene, "Eye", figure, ShapeKind::Circle, {0.09f, 0.77f}, {0.05f, 0.05f}, palette::TextOnAccent,
+          o + 4);
     auto sword = Node(scene, "Sword", figure, {0.24f, 0.44f});
     sword->GetTransform().SetLocalRotation(-35);
     Shape(scene, "Blade", sword.Get(), ShapeKind::Rectangle, {0, 0.22f}, {0.06f, 0.42f}, palette::Peg, o + 3);
-    Shape(scene, "Guard", sword.Get(), ShapeKind::Rectangle, {0, 0.02f}, {0.18f, 0.05f}, palette::Coin, o + 4);
+    Shape(scene, "Guard", sword.Get(), ShapeKind::Rectangle, {0, 0.02f}, {0.18f, 0.05f}, palette::Coin,
+          o + 4);
     Shape(scene, "Shield", figure, ShapeKind::Circle, {-0.19f, 0.45f}, {0.28f, 0.28f}, palette::Coin, o + 1);
     Shape(scene, "Boss", figure, ShapeKind::Circle, {-0.24f, 0.45f}, {0.1f, 0.1f}, dark, o + 1);
 }
@@ -275,8 +291,8 @@ void DrawKnight(Scene& scene, SceneObject* figure) {
 
 Handle<Hero> BuildHero(Scene& scene, SceneObject* parent, Vec2 position) {
     auto root = Node(scene, "Hero", parent, position);
-    Shape(scene, "Shadow", root.Get(), ShapeKind::Circle, {0, 0.01f}, {0.6f, 0.1f}, Color::Black().WithAlpha(0.3f),
-          order::Shadow);
+    Shape(scene, "Shadow", root.Get(), ShapeKind::Circle, {0, 0.01f}, {0.6f, 0.1f},
+          Color::Black().WithAlpha(0.3f), order::Shadow);
     auto figure = Node(scene, "Figure", root.Get());
     DrawKnight(scene, figure.Get());
     auto hero = root->AddComponent<Hero>();
@@ -295,7 +311,8 @@ Handle<Hero> BuildHero(Scene& scene, SceneObject* parent, Vec2 position) {
     AnimateFigure(*animator, *figure, motion);
     hero->_animator = animator;
 
-    hero->_characterHealthDisplay = BuildHealthDisplay(scene, root.Get(), {0, 1.28f}, 0.8f, 0.2f);
+    // Three damage slots (enemies strike it together) and the heal number of its potion.
+    hero->_characterHealthDisplay = BuildHealthDisplay(scene, root.Get(), {{0, 1.28f}, 0.8f, 0.2f, 3, true});
 
     // The trigger in front of the hero that enemies walk into.
     auto trigger = Node(scene, "MovementTrigger", root.Get(), {0.75f, 0.4f});

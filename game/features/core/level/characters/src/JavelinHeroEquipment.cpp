@@ -40,9 +40,9 @@ void JavelinHeroEquipment::UpdateBulletsActiveLogic() {
 
 void JavelinHeroEquipment::TargetHit(BulletData& /*bulletData*/) {
     if (EnemiesService)
-        EnemiesService->TryGetEnemiesInRangeThatComesFromSpawnPos(_heroXPos, CharacterEquipmentSettings->range,
-                                                                  CharacterEquipmentSettings->damageEnemySpawnedInPos,
-                                                                  _targetEnemies);
+        EnemiesService->TryGetEnemiesInRangeThatComesFromSpawnPos(
+            _heroXPos, CharacterEquipmentSettings->range, CharacterEquipmentSettings->damageEnemySpawnedInPos,
+            _targetEnemies);
     HitAll(_targetEnemies);
 }
 

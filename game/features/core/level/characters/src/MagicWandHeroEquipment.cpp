@@ -17,7 +17,8 @@ engine::Vec3 ArcPoint(engine::Vec3 start, engine::Vec3 target, float t, std::siz
     return point;
 }
 
-void MagicWandHeroEquipment::Init(const CoreGameplayContext& context, std::function<void()> heroAttackAction) {
+void MagicWandHeroEquipment::Init(const CoreGameplayContext& context,
+                                  std::function<void()> heroAttackAction) {
     HeroEquipment::Init(context, std::move(heroAttackAction));
     _heroXPos = GetTransform().Position().x;
     for (int i = 0; i < _initialBulletCount; ++i) CreateNewBullet();
@@ -25,7 +26,8 @@ void MagicWandHeroEquipment::Init(const CoreGameplayContext& context, std::funct
 
 void MagicWandHeroEquipment::UpdateEnemyTarget() {
     EnemyPtr enemy;
-    HasTargetEnemy = EnemiesService && EnemiesService->TryGetEnemyInRange(_heroXPos, CharacterEquipmentSettings->range, enemy);
+    HasTargetEnemy = EnemiesService &&
+                     EnemiesService->TryGetEnemyInRange(_heroXPos, CharacterEquipmentSettings->range, enemy);
     _targetEnemy = enemy;
 }
 
