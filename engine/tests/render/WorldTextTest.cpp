@@ -218,6 +218,19 @@ TEST(Fill, AmountIsClampedAndNotANumberReadsAsFull) {
     }
 }
 
+TEST(Fill, RatioOfAValueToItsMaximumIsFullWhenThereIsNothingToReach) {
+    struct Case {
+        float value, maximum, ratio;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (Case c : {Case{2, 4, 0.5f}, Case{5, 4, 1}, Case{-1, 4, 0}, Case{0, 0, 1}, Case{3, 0, 1},
+                   Case{1, -2, 1}, Case{nan, 4, 1}, Case{1, nan, 1}}) {
+        float ratio = FillRatio(c.value, c.maximum);
+        EXPECT_FALSE(std::isnan(ratio));
+        EXPECT_FLOAT_EQ(ratio, c.ratio) << c.value << " of " << c.maximum;
+    }
+}
+
 // A 4 x 4 unit box at the centre covers image pixels 60..140 x 160..240; these are the centres of
 // its four quadrants and the middles of its left and right edges.
 struct Probe {

@@ -62,12 +62,12 @@ void PaintBadge(Raster& r, int level) {
     // Pips along the lower rim: one, two or three within a tier; the last level has a star.
     const int step = tier == 3 ? 0 : (level - 1) % 3;
     if (tier == 3) {
-        r.Polygon(Star(centre, centre + 16.5f, 4.2f, 1.8f, 5), Lighter(c, 0.5f));
+        r.Polygon(Star(centre, centre + 16.0f, 3.8f, 1.6f, 5), Lighter(c, 0.5f));
         return;
     }
     for (int i = 0; i <= step; ++i) {
-        float a = kPi / 2 + (static_cast<float>(i) - static_cast<float>(step) / 2) * 0.42f;
-        r.Disc(centre + std::cos(a) * 17.4f, centre + std::sin(a) * 17.4f, 2.3f, Lighter(c, 0.55f));
+        float a = kPi / 2 + (static_cast<float>(i) - static_cast<float>(step) / 2) * 0.45f;
+        r.Disc(centre + std::cos(a) * 16.1f, centre + std::sin(a) * 16.1f, 2.2f, Lighter(c, 0.55f));
     }
 }
 
@@ -78,12 +78,13 @@ Color Metal(int level) {
 
 void PaintMagicWand(Raster& r, int level) {
     const Color gem = Lighter(Experience, 0.1f * static_cast<float>(TierOf(level)));
-    r.Capsule({11, 30}, {25, 15}, 2.4f, Darker(Wood, 0.25f));
-    r.Capsule({11, 30}, {25, 15}, 1.5f, Wood);
-    r.Capsule({22, 18}, {24.5f, 15.5f}, 2.6f, Coin);  // the collar under the gem
-    for (int i = 0; i < 6; ++i) r.Disc(27, 12, 9.0f - static_cast<float>(i), gem.WithAlpha(0.08f));
-    r.Polygon(Star(27, 12, 7.5f, 3.2f, 4), gem);
-    r.Polygon(Star(27, 12, 3.6f, 1.4f, 4), Lighter(gem, 0.6f));
+    // A short rod with a big star-shaped gem: the star is what sets it apart from the spear.
+    r.Capsule({13, 29}, {23, 18}, 2.4f, Darker(Wood, 0.25f));
+    r.Capsule({13, 29}, {23, 18}, 1.5f, Wood);
+    r.Capsule({21, 20}, {23.5f, 17.5f}, 2.7f, Coin);  // the collar under the gem
+    for (int i = 0; i < 6; ++i) r.Disc(25.5f, 14.5f, 10.0f - static_cast<float>(i), gem.WithAlpha(0.08f));
+    r.Polygon(Star(25.5f, 14.5f, 8.5f, 3.4f, 4), gem);
+    r.Polygon(Star(25.5f, 14.5f, 4.0f, 1.5f, 4), Lighter(gem, 0.6f));
     if (TierOf(level) >= 1) {  // sparkles from the second tier on
         r.Polygon(Star(13, 12, 3.0f, 1.0f, 4), TextPrimary.WithAlpha(0.9f));
         r.Polygon(Star(31, 26, 2.4f, 0.8f, 4), TextPrimary.WithAlpha(0.8f));
@@ -91,15 +92,16 @@ void PaintMagicWand(Raster& r, int level) {
 }
 
 void PaintJavelin(Raster& r, int level) {
-    const Vec2 tail{9, 31}, head{27, 13};
-    r.Capsule(tail, head, 1.9f, Darker(Wood, 0.3f));
-    r.Capsule(tail, head, 1.1f, Wood);
-    // The tip: a leaf-shaped blade along the shaft's direction.
+    // A long thin shaft with a broad, long spearhead.
+    const Vec2 tail{8, 32}, head{23.5f, 16.5f};
+    r.Capsule(tail, head, 1.6f, Darker(Wood, 0.3f));
+    r.Capsule(tail, head, 0.9f, Wood);
     const Vec2 d = (head - tail).Normalized(), n{-d.y, d.x};
-    const Vec2 base = head - d * 1.5f, point = head + d * 9.0f;
+    const Vec2 base = head - d * 1.0f, point = head + d * 12.5f;
     const Color metal = Metal(level);
-    r.Polygon({base + n * 3.6f, point, base - n * 3.6f, base - d * 2.0f}, Darker(metal, 0.3f));
-    r.Polygon({base + n * 2.4f, point - d * 1.2f, base - n * 0.2f}, metal);
+    r.Polygon({base + n * 4.6f, point, base - n * 4.6f, base - d * 2.5f}, Darker(metal, 0.3f));
+    r.Polygon({base + n * 3.2f, point - d * 1.5f, base - n * 0.2f}, metal);
+    r.Capsule(base - d * 2.0f, base - d * 4.0f, 1.9f, Darker(Health, 0.2f));  // the binding
     // Fletching at the tail.
     const Color feather = TierOf(level) >= 2 ? Coin : Secondary;
     for (float side : {1.0f, -1.0f}) {

@@ -13,6 +13,7 @@
 
 #include "LevelWorld.h"
 #include "core/level/BoardLayout.h"
+#include "core/level/EquipmentIcons.h"
 #include "core/level/PachinkoHorizontalMover.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CircleCollider.h"
@@ -144,6 +145,34 @@ TEST(Level, InitPreparesEveryPartWhicheverLayoutIsShown) {
     EXPECT_EQ(level._pachinkoEquipmentController->BallSpawner(), level.PachinkoBallSpawner());
     EXPECT_TRUE(level.EnemySpawner()->IsInitialised());
     EXPECT_EQ(level._combatAreaBackgroundController->Shown(), 1);
+}
+
+// After Init the template shows every count of every layout, shown or not, and each bucket's level
+// with the level-1 icon of its kind.
+TEST(Level, InitWritesEveryNumberTheBoardShows) {
+    LevelWorld w({.configData = LevelWorld::ShippedConfigData()});
+    CoreGameplayLevel& level = w.Start();
+    const GameSettings& s = w.Settings();
+    for (int layout = 1; layout <= 3; ++layout) {
+        SCOPED_TRACE("layout " + std::to_string(layout));
+        const PachinkoBonusManager& m = w.Layout(layout);
+        for (const auto& peg : m._pachinkoBonusBreakables)
+            EXPECT_EQ(peg->_neededCollisionsText->GetText(),
+                      std::to_string(s.BreakablePegNeededCollisions()));
+        for (const auto& gate : m._multipliers)
+            EXPECT_EQ(gate->_multiplierText->GetText(), "x" + std::to_string(gate->_initialMultiplier));
+        EXPECT_EQ(m._pachinkoBonusCounter->_rewardText->GetText(), std::to_string(s.BonusCoinsReward()));
+        EXPECT_FLOAT_EQ(m._pachinkoBonusCounter->_fillImage->GetFillAmount(), 0);
+    }
+    for (const auto& bucket : level._pachinkoEquipmentController->_equipments) {
+        SCOPED_TRACE(bucket->Owner().Name());
+        auto settings = w.heroService->GetCurrentEquipmentSettings(bucket->EquipmentType());
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(bucket->_levelText->GetText(), "Lv " + std::to_string(settings->level));
+        EXPECT_FLOAT_EQ(bucket->_fillImage->GetFillAmount(), 0);
+        EXPECT_EQ(bucket->_iconRenderer->GetSprite(), equipment_icons::Icon(bucket->EquipmentType(), 1));
+        EXPECT_EQ(bucket->_levelUpParticles->AliveCount(), bucket->_levelUpParticles->Settings().count);
+    }
 }
 
 TEST(Level, ChangingTheLayoutCyclesThroughTheThree) {
