@@ -21,6 +21,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
 #include "palette/Palette.h"
+#include "utilities/ShapeKit.h"
 
 namespace game {
 namespace {
@@ -50,33 +51,10 @@ constexpr int Banner = 40;
 
 constexpr float kWallThickness = 0.07f;
 
-Handle<SceneObject> Node(Scene& scene, const std::string& name, SceneObject* parent, Vec2 position = {}) {
-    auto o = scene.CreateObject(name, parent);
-    o->GetTransform().SetLocalPosition(position);
-    return o;
-}
-
-Handle<SpriteRenderer> Paint(SceneObject& object, ShapeKind shape, Vec2 size, Color color, int sortingOrder) {
-    auto r = object.AddComponent<SpriteRenderer>();
-    r->SetShape(shape);
-    r->SetSize(size);
-    r->SetColor(color);
-    r->SetSortingOrder(sortingOrder);
-    return r;
-}
-
-Handle<SpriteRenderer> Shape(Scene& scene, const std::string& name, SceneObject* parent, ShapeKind shape,
-                             Vec2 position, Vec2 size, Color color, int sortingOrder) {
-    auto o = Node(scene, name, parent, position);
-    return Paint(*o, shape, size, color, sortingOrder);
-}
-
-Handle<SpriteRenderer> Polygon(Scene& scene, const std::string& name, SceneObject* parent, Vec2 position,
-                               std::vector<Vec2> points, Color color, int sortingOrder) {
-    auto r = Shape(scene, name, parent, ShapeKind::Polygon, position, {1, 1}, color, sortingOrder);
-    r->SetPolygon(std::move(points));
-    return r;
-}
+using shape_kit::Node;
+using shape_kit::Paint;
+using shape_kit::Polygon;
+using shape_kit::Shape;
 
 // A polyline wall: one edge collider for the physics, one thin bar per segment for the eye.
 Handle<SceneObject> Wall(Scene& scene, const std::string& name, SceneObject* parent,

@@ -48,41 +48,6 @@ Handle<engine::render::ClipAnimation> FloatingNumber(Scene& scene, const std::st
 
 }  // namespace
 
-Handle<SceneObject> Node(Scene& scene, const std::string& name, SceneObject* parent, Vec2 position) {
-    auto o = scene.CreateObject(name, parent);
-    o->GetTransform().SetLocalPosition(position);
-    return o;
-}
-
-Handle<SpriteRenderer> Paint(SceneObject& object, ShapeKind shape, Vec2 size, Color color, int sortingOrder) {
-    auto r = object.AddComponent<SpriteRenderer>();
-    r->SetShape(shape);
-    r->SetSize(size);
-    r->SetColor(color);
-    r->SetSortingOrder(sortingOrder);
-    return r;
-}
-
-Handle<SpriteRenderer> Shape(Scene& scene, const std::string& name, SceneObject* parent, ShapeKind shape,
-                             Vec2 position, Vec2 size, Color color, int sortingOrder) {
-    auto o = Node(scene, name, parent, position);
-    return Paint(*o, shape, size, color, sortingOrder);
-}
-
-Handle<SpriteRenderer> Rounded(Scene& scene, const std::string& name, SceneObject* parent, Vec2 position,
-                               Vec2 size, float radius, Color color, int sortingOrder) {
-    auto r = Shape(scene, name, parent, ShapeKind::RoundedRectangle, position, size, color, sortingOrder);
-    r->SetCornerRadius(radius);
-    return r;
-}
-
-Handle<SpriteRenderer> Polygon(Scene& scene, const std::string& name, SceneObject* parent, Vec2 position,
-                               std::vector<Vec2> points, Color color, int sortingOrder) {
-    auto r = Shape(scene, name, parent, ShapeKind::Polygon, position, {1, 1}, color, sortingOrder);
-    r->SetPolygon(std::move(points));
-    return r;
-}
-
 Color Darker(Color c, float factor) {
     return {c.r * factor, c.g * factor, c.b * factor, c.a};
 }
@@ -201,6 +166,23 @@ Handle<CharacterHealthDisplay> BuildHealthDisplay(Scene& scene, SceneObject* par
         display->_healNumberText = healText;
     }
     return display;
+}
+
+engine::render::ParticleBurstSettings Sparks(Color color, int count, engine::render::ParticleShape shape,
+                                             float direction, float spread) {
+    engine::render::ParticleBurstSettings s;
+    s.count = count;
+    s.shape = shape;
+    s.color = color;
+    s.size = 0.08f;
+    s.directionDegrees = direction;
+    s.spreadDegrees = spread;
+    s.speedMin = 1.2f;
+    s.speedMax = 2.6f;
+    s.lifetimeMin = 0.2f;
+    s.lifetimeMax = 0.4f;
+    s.gravity = 3;
+    return s;
 }
 
 Handle<engine::render::ParticleBurst> Burst(Scene& scene, const std::string& name, SceneObject* parent,

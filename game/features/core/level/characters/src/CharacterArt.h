@@ -11,6 +11,7 @@
 #include "engine/render/Effect.h"
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/SpriteRenderer.h"
+#include "utilities/ShapeKit.h"
 #include "utilities/SpriteFlasher.h"
 
 namespace game::character_art {
@@ -32,14 +33,12 @@ using engine::Vec2;
 using engine::render::ShapeKind;
 using engine::render::SpriteRenderer;
 
-Handle<SceneObject> Node(Scene& scene, const std::string& name, SceneObject* parent, Vec2 position = {});
-Handle<SpriteRenderer> Paint(SceneObject& object, ShapeKind shape, Vec2 size, Color color, int sortingOrder);
-Handle<SpriteRenderer> Shape(Scene& scene, const std::string& name, SceneObject* parent, ShapeKind shape,
-                             Vec2 position, Vec2 size, Color color, int sortingOrder);
-Handle<SpriteRenderer> Rounded(Scene& scene, const std::string& name, SceneObject* parent, Vec2 position,
-                               Vec2 size, float radius, Color color, int sortingOrder);
-Handle<SpriteRenderer> Polygon(Scene& scene, const std::string& name, SceneObject* parent, Vec2 position,
-                               std::vector<Vec2> points, Color color, int sortingOrder);
+using shape_kit::Node;
+using shape_kit::Paint;
+using shape_kit::Polygon;
+using shape_kit::Rounded;
+using shape_kit::Shape;
+
 Color Darker(Color c, float factor = 0.7f);
 
 // A sprite flasher over every sprite renderer below `figure`.
@@ -75,6 +74,11 @@ struct HealthBarLook {
 // returns its display.
 Handle<CharacterHealthDisplay> BuildHealthDisplay(Scene& scene, SceneObject* parent,
                                                   const HealthBarLook& look);
+
+// A quick spray of `count` small sparks, around `direction` degrees within `spread`: a hit, a blow.
+engine::render::ParticleBurstSettings Sparks(
+    Color color, int count, engine::render::ParticleShape shape = engine::render::ParticleShape::Circle,
+    float direction = 90, float spread = 360);
 
 // A one-shot spray of small particles.
 Handle<engine::render::ParticleBurst> Burst(Scene& scene, const std::string& name, SceneObject* parent,

@@ -1,6 +1,7 @@
 #include "core/level/characters/DelayedHitHeroEquipment.h"
 
 #include "core/services/enemies/IEnemy.h"
+#include "engine/core/Time.h"
 
 namespace game {
 
@@ -38,6 +39,25 @@ void DelayedHitHeroEquipment::HitAll(std::vector<EnemyPtr>& enemies) {
         enemy->Damage(damage);
     }
     enemies.clear();  // hold no enemy past its hit
+}
+
+}  // namespace game
+
+namespace game {
+
+void DelayedHitHeroEquipment::AdvanceDelayedHits(bool keepShown) {
+    const float dt = engine::Time::DeltaTime();
+    for (auto& bullet : BulletPool) {
+        if (!bullet.Active) continue;
+        bullet.Progress += dt;
+        if (bullet.Progress <= _cooldownToApplyDamage) continue;
+        if (bullet.OnHit) bullet.OnHit();
+        if (keepShown) {
+            bullet.Active = false;
+        } else {
+            Retire(bullet);
+        }
+    }
 }
 
 }  // namespace game

@@ -151,19 +151,9 @@ void DrawSlime(Scene& scene, SceneObject* f) {
     Rounded(scene, "Mouth", f, {-0.09f, 0.16f}, {0.1f, 0.035f}, 0.017f, Darker(palette::Slime, 0.45f), o + 3);
 }
 
+// A blow's sparks, thrown forward (to the left, where the hero is).
 ParticleBurstSettings Impact(Color color) {
-    ParticleBurstSettings s;
-    s.count = 6;
-    s.color = color;
-    s.size = 0.07f;
-    s.directionDegrees = 180;
-    s.spreadDegrees = 110;
-    s.speedMin = 1;
-    s.speedMax = 2.2f;
-    s.lifetimeMin = 0.15f;
-    s.lifetimeMax = 0.3f;
-    s.gravity = 2;
-    return s;
+    return Sparks(color, 6, engine::render::ParticleShape::Circle, 180, 110);
 }
 
 // The mage's spell: a short stream of sparks flying left over the distance it keeps.

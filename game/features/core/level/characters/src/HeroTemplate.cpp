@@ -177,20 +177,6 @@ Handle<SceneObject> BuildPotion(Scene& scene, SceneObject* parent, float riseTim
     return o->Self();
 }
 
-ParticleBurstSettings Sparks(Color color, int count, ParticleShape shape = ParticleShape::Circle) {
-    ParticleBurstSettings s;
-    s.count = count;
-    s.shape = shape;
-    s.color = color;
-    s.size = 0.08f;
-    s.speedMin = 1.2f;
-    s.speedMax = 2.6f;
-    s.lifetimeMin = 0.2f;
-    s.lifetimeMax = 0.45f;
-    s.gravity = 3;
-    return s;
-}
-
 template <class Weapon>
 Handle<Weapon> AddWeapon(Scene& scene, SceneObject* hero, const std::string& name, config::EquipmentType type,
                          Vec2 firePoint, Handle<SceneObject>& firePointNode) {

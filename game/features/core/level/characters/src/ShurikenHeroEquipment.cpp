@@ -1,7 +1,6 @@
 #include "core/level/characters/ShurikenHeroEquipment.h"
 
 #include "core/level/characters/Hero.h"
-#include "engine/core/Time.h"
 
 namespace game {
 
@@ -23,15 +22,8 @@ void ShurikenHeroEquipment::FireBullet() {
 }
 
 void ShurikenHeroEquipment::UpdateBulletsActiveLogic() {
-    const float dt = engine::Time::DeltaTime();
-    for (auto& bullet : BulletPool) {
-        if (!bullet.Active) continue;
-        bullet.Progress += dt;
-        if (bullet.Progress > _cooldownToApplyDamage) {
-            if (bullet.OnHit) bullet.OnHit();
-            bullet.Active = false;  // the view plays on until the next throw
-        }
-    }
+    // The view plays on until the next throw.
+    AdvanceDelayedHits(true);
 }
 
 void ShurikenHeroEquipment::TargetHit(BulletData& /*bulletData*/) {

@@ -1,7 +1,6 @@
 #include "core/level/characters/SwordHeroEquipment.h"
 
 #include "core/services/enemies/EnemiesService.h"
-#include "engine/core/Time.h"
 
 namespace game {
 
@@ -22,15 +21,7 @@ void SwordHeroEquipment::FireBullet() {
 }
 
 void SwordHeroEquipment::UpdateBulletsActiveLogic() {
-    const float dt = engine::Time::DeltaTime();
-    for (auto& bullet : BulletPool) {
-        if (!bullet.Active) continue;
-        bullet.Progress += dt;
-        if (bullet.Progress > _cooldownToApplyDamage) {
-            if (bullet.OnHit) bullet.OnHit();
-            Retire(bullet);
-        }
-    }
+    AdvanceDelayedHits(false);
 }
 
 void SwordHeroEquipment::TargetHit(BulletData& /*bulletData*/) {

@@ -24,6 +24,9 @@ class DelayedHitHeroEquipment : public HeroEquipment {
     BulletData& ShowAtFirePoint();
     // Damages each enemy with the hit sound and effect; nothing when `enemies` is empty. Clears it.
     void HitAll(std::vector<EnemyPtr>& enemies);
+    // Advances each active shot by the frame's scaled time; once past `_cooldownToApplyDamage` its
+    // hit runs and it becomes inactive, its view hidden or, with `keepShown`, left playing.
+    void AdvanceDelayedHits(bool keepShown);
 
     float _heroXPos = 0;
     std::vector<EnemyPtr> _targetEnemies;  // filled by a hit's query, empty between hits
