@@ -40,8 +40,8 @@ TEST(CharacterHealth, DamageAndHealsChangeTheHealthAndReportTheirDelta) {
         const char* what;
         bool heal;
         int amount;
-        int health;      // afterwards
-        int delta;       // reported, 0: none
+        int health;  // afterwards
+        int delta;   // reported, 0: none
         bool dead;
     };
     const std::vector<Step> steps = {
@@ -85,7 +85,8 @@ TEST(CharacterHealthDisplay, TheHerosBarShowsEachHitThenZeroAtItsDeathAndOneLose
 
     // What the bar shows while each blow is reported (the display hears it first), and after it.
     std::vector<std::string> during;
-    auto watch = hero.Health()->HealthChanged.Add([&](int) { during.push_back(TextOf(display._healthText)); });
+    auto watch =
+        hero.Health()->HealthChanged.Add([&](int) { during.push_back(TextOf(display._healthText)); });
     std::vector<std::string> after;
     for (int i = 0; i < 3; ++i) {
         hero.Damage(4);

@@ -31,7 +31,7 @@ bool Near(engine::Color a, engine::Color b, float tolerance = 0.08f) {
 struct Kind {
     EnemyType type;
     int lane;
-    float x;  // right of the hero
+    float x;            // right of the hero
     engine::Vec2 body;  // a point of the body, from the feet
     engine::Color color;
 };
@@ -78,7 +78,8 @@ std::unique_ptr<engine::render::RenderSystem> Display(int width, int height) {
 
 void Save(const engine::render::FrameImage& image, const std::string& name) {
     std::string error;
-    EXPECT_TRUE(engine::render::WritePng(std::string(CHARACTERS_TEST_ARTIFACT_DIR) + "/" + name, image, &error))
+    EXPECT_TRUE(
+        engine::render::WritePng(std::string(CHARACTERS_TEST_ARTIFACT_DIR) + "/" + name, image, &error))
         << error;
 }
 
@@ -93,7 +94,8 @@ TEST(CombatRender, EveryEnemyKindAndEveryWeaponOnScreen) {
     w.Start();
     ASSERT_TRUE(w.SpawnUntil(Kinds().size()));
     auto enemies = w.Enemies();
-    for (std::size_t i = 0; i < enemies.size(); ++i) CombatWorld::Place(*enemies[i], CombatWorld::kHeroX + Kinds()[i].x);
+    for (std::size_t i = 0; i < enemies.size(); ++i)
+        CombatWorld::Place(*enemies[i], CombatWorld::kHeroX + Kinds()[i].x);
     w.Frames(1);
 
     // Before the first blow: each enemy stands in its own colour where it was put.
@@ -105,8 +107,10 @@ TEST(CombatRender, EveryEnemyKindAndEveryWeaponOnScreen) {
         for (std::size_t i = 0; i < enemies.size(); ++i) {
             const Kind& k = Kinds()[i];
             SCOPED_TRACE(config::EnumName(k.type));
-            const engine::Vec2 at = camera->WorldToScreenPoint(enemies[i]->GetTransform().Position().xy() + k.body);
-            EXPECT_TRUE(Near(image->At(static_cast<int>(at.x), image->height - 1 - static_cast<int>(at.y)), k.color))
+            const engine::Vec2 at =
+                camera->WorldToScreenPoint(enemies[i]->GetTransform().Position().xy() + k.body);
+            EXPECT_TRUE(
+                Near(image->At(static_cast<int>(at.x), image->height - 1 - static_cast<int>(at.y)), k.color))
                 << "drawn where it stands";
         }
     }
@@ -153,7 +157,8 @@ TEST(CharacterTemplates, EachEnemyKindHasItsOwnShapeColourAndSize) {
         // Its extent, from the figure's shapes.
         float top = 0, left = 0, right = 0;
         int ofItsColour = 0;
-        for (const auto& r : root->FindChild("Figure")->GetComponentsInChildren<engine::render::SpriteRenderer>()) {
+        for (const auto& r :
+             root->FindChild("Figure")->GetComponentsInChildren<engine::render::SpriteRenderer>()) {
             const engine::Vec2 p = r->GetTransform().Position().xy();
             const engine::Vec2 half = r->GetSize() * 0.5f * r->GetTransform().LossyScale().y;
             if (r->GetShape() != engine::render::ShapeKind::Polygon) {
@@ -177,6 +182,17 @@ TEST(CharacterTemplates, EachEnemyKindHasItsOwnShapeColourAndSize) {
     for (std::size_t i = 1; i < looks.size(); ++i) {
         if (Kinds()[i].type != EnemyType::Slime) EXPECT_LT(looks[2].height, looks[i].height);
         if (Kinds()[i].type != EnemyType::Mage) EXPECT_GT(looks[5].height, looks[i].height);
+    }
+    // The shipped enemy table gives each kind its template.
+    auto table = std::dynamic_pointer_cast<EnemiesVisualsSettings>(
+        engine::assets::SettingsRegistry::Instance().Load("EnemiesVisualsSettings"));
+    ASSERT_TRUE(table);
+    for (const Kind& k : Kinds()) {
+        auto made = table->GetEnemyTemplate(k.type);
+        ASSERT_TRUE(made) << config::EnumName(k.type);
+        auto root = made->Instantiate(loop.GetScene());
+        EXPECT_EQ(root->Name(), std::string(config::EnumName(k.type)));
+        EXPECT_TRUE(root->GetComponent<Enemy>());
     }
     EXPECT_EQ(EnemyTemplateKey(EnemyType::GoblinBoss), "GoblinBossEnemy");
     EXPECT_EQ(EnemyTemplateKey(EnemyType::None), "");

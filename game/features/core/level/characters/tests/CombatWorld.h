@@ -11,6 +11,7 @@
 
 #include "config/ConfigService.h"
 #include "config/generated/ConfigData.h"
+#include "core/audio/AudioManager.h"
 #include "core/context/CoreGameplayContext.h"
 #include "core/data/GameplaySettingsAssets.h"
 #include "core/level/CoreGameplayLevel.h"
@@ -24,7 +25,6 @@
 #include "core/services/hero/HeroService.h"
 #include "core/services/perks/PerksService.h"
 #include "core/services/waves/WavesService.h"
-#include "core/audio/AudioManager.h"
 #include "engine/assets/AssetSystem.h"
 #include "engine/assets/SettingsAsset.h"
 #include "engine/audio/AudioBackend.h"
@@ -176,15 +176,15 @@ class CombatWorld {
         level = root->GetComponent<game::CoreGameplayLevel>();
         auto logger = qmodules::value_logger::Logger::GetLogger<CombatWorld>(false);
         perks = std::make_shared<game::PerksService>(configService, logger);
-        waves = std::make_shared<game::WavesService>(configService, nullptr, [this] { ++winRequests; },
-                                                     level->BossIntroBanner(), logger);
+        waves = std::make_shared<game::WavesService>(
+            configService, nullptr, [this] { ++winRequests; }, level->BossIntroBanner(), logger);
         heroService = std::make_shared<game::HeroService>(configService, *config, nullptr, logger);
         enemies = std::make_shared<game::EnemiesService>(
             waves, heroService, std::weak_ptr<game::IEnemySpawner>(level->EnemySpawner().Weak()),
             [this](std::int64_t c) { coins += c; }, [this](int xp) { experience += xp; }, logger);
         context = std::make_unique<game::CoreGameplayContext>(
-            engine::tasks::CancellationToken{}, nullptr, nullptr, config, level, nullptr, nullptr, configService,
-            nullptr, nullptr, nullptr, perks, waves, heroService, enemies);
+            engine::tasks::CancellationToken{}, nullptr, nullptr, config, level, nullptr, nullptr,
+            configService, nullptr, nullptr, nullptr, perks, waves, heroService, enemies);
         level->Init(*context);
         return *this;
     }
@@ -214,7 +214,8 @@ class CombatWorld {
 
     // The game's audio manager (its template, with the shipped sounds) on a silent backend.
     void WithSound() {
-        audio = std::make_unique<engine::audio::AudioSystem>(loop.Loop(), engine::audio::CreateSilentBackend());
+        audio =
+            std::make_unique<engine::audio::AudioSystem>(loop.Loop(), engine::audio::CreateSilentBackend());
         auto manager = std::dynamic_pointer_cast<engine::assets::ObjectTemplate>(
             engine::assets::AssetSystem::Instance().LoadNow(game::AudioManager::TemplateKey));
         manager->Instantiate(loop.GetScene());
@@ -247,7 +248,6 @@ class CombatWorld {
     // Runs whole seconds of frames (at the loop's step).
     void Seconds(float seconds) { loop.RunFrames(static_cast<int>(seconds / step() + 0.5f)); }
     float step() const { return _step; }
-
 
     std::shared_ptr<engine::prefs::StoredPreferences> prefs = engine::prefs::StoredPreferences::InMemory();
     engine::testkit::TestLoop loop;

@@ -38,7 +38,8 @@ TEST(Enemy, Hello) {
 
 TEST(EnemySpawner, EachEntryWaitsItsOwnDelayOfGameTimeAndAtLeastAFrame) {
     Roster r;
-    r.enemies = {{"goblin", EnemyType::Goblin, 0}, {"mage", EnemyType::Mage, 0}, {"eye", EnemyType::Eyeball, 0}};
+    r.enemies = {
+        {"goblin", EnemyType::Goblin, 0}, {"mage", EnemyType::Mage, 0}, {"eye", EnemyType::Eyeball, 0}};
     r.waves = {{0, "goblin", 0, 0}, {0, "mage", 0.5f, 1}, {0, "eye", 1.0f, 2}};
     CombatWorld w(r);
     w.Start();
@@ -64,7 +65,8 @@ TEST(EnemySpawner, EachEntryWaitsItsOwnDelayOfGameTimeAndAtLeastAFrame) {
         Enemy& e = *spawned[static_cast<std::size_t>(lane)];
         EXPECT_EQ(e.Owner().Name(), names[lane]);
         EXPECT_EQ(e.WorldSpawnPos(), lane);
-        const engine::Vec3 node = w.Spawner()._enemiesPositions[static_cast<std::size_t>(lane)]->GetTransform().Position();
+        const engine::Vec3 node =
+            w.Spawner()._enemiesPositions[static_cast<std::size_t>(lane)]->GetTransform().Position();
         EXPECT_FLOAT_EQ(e.GetTransform().Position().y, node.y);
         EXPECT_FLOAT_EQ(e.GetTransform().Position().x, node.x);  // speed 0 with a standing hero
         EXPECT_FLOAT_EQ(e.TargetX(), CombatWorld::kHeroX);
@@ -77,7 +79,8 @@ TEST(EnemySpawner, ALaneOutsideTheLaneNodesIsLoggedAndTheNearestOneServes) {
     w.Start();
     ASSERT_TRUE(w.SpawnUntil(1));
     const Enemy& e = *w.Enemies()[0];
-    EXPECT_FLOAT_EQ(e.GetTransform().Position().y, w.Spawner()._enemiesPositions.back()->GetTransform().Position().y);
+    EXPECT_FLOAT_EQ(e.GetTransform().Position().y,
+                    w.Spawner()._enemiesPositions.back()->GetTransform().Position().y);
     EXPECT_TRUE(log.Contains(engine::log::LogType::Error, "no lane 7"));
 }
 
@@ -91,14 +94,14 @@ TEST(Enemy, StopsAtItsRangeAndAttacksFromTheNextFrameAtItsCadence) {
     ASSERT_TRUE(w.loop.RunUntil([&] { return goblin.TargetReached(); }, 240));
     const float x = goblin.GetTransform().Position().x;
     EXPECT_LE(x - CombatWorld::kHeroX, 1.0f);
-    EXPECT_GT(x - CombatWorld::kHeroX, 1.0f - 3.0f / 60.0f - 1e-4f);  // it stopped in the first frame in range
+    EXPECT_GT(x - CombatWorld::kHeroX,
+              1.0f - 3.0f / 60.0f - 1e-4f);  // it stopped in the first frame in range
     EXPECT_FALSE(goblin._animator->GetBool(Enemy::IsWalkingState));
     EXPECT_EQ(w.Hero().Health()->CurrentHealth(), full);  // no attack in the arrival frame
 
     w.Frames(1);
     EXPECT_EQ(w.Hero().Health()->CurrentHealth(), full - 4);
-    EXPECT_TRUE(goblin._animator->IsTriggerSet(Enemy::AttackTrigger) ||
-                goblin._animator->PlayingCount() > 0);
+    EXPECT_TRUE(goblin._animator->IsTriggerSet(Enemy::AttackTrigger) || goblin._animator->PlayingCount() > 0);
     w.Frames(29);  // 0.5 s after the first attack: the second
     EXPECT_EQ(w.Hero().Health()->CurrentHealth(), full - 4);
     w.Frames(1);
@@ -116,7 +119,8 @@ TEST(Enemy, ClosesInFasterWhileTheHeroWalks) {
     w.Start();
     ASSERT_TRUE(w.SpawnUntil(1));
     Enemy& skeleton = *w.Enemies()[0];
-    for (const Case& c : {Case{"walking hero", true, 3}, Case{"standing hero", false, 1}, Case{"walking again", true, 3}}) {
+    for (const Case& c :
+         {Case{"walking hero", true, 3}, Case{"standing hero", false, 1}, Case{"walking again", true, 3}}) {
         SCOPED_TRACE(c.what);
         w.heroService->ChangeHeroSpeed(c.heroWalking);
         EXPECT_FLOAT_EQ(skeleton.CurrentSpeed(), c.speed);
@@ -147,6 +151,8 @@ TEST(Enemy, DeathIsAnimatedAndReportedBeforeDeadIsSetThenTheObjectGoesASecondLat
     });
     eye->Damage(4);
     EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(eye->_characterHealthDisplay->_damageNumbersTexts[0]->GetText(), "-4");  // its own number
+    EXPECT_EQ(eye->_characterHealthDisplay->HealthText(), "6");
     eye->Damage(6);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_FALSE(seen[0].dead);  // the service handles the kill before Dead is set

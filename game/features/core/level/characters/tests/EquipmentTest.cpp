@@ -50,7 +50,8 @@ int HealthOf(const engine::Handle<Enemy>& e) {
 
 int Shown(const HeroEquipment& weapon) {
     int n = 0;
-    for (const auto& b : weapon.Bullets()) n += b.HeroEquipmentBullet && b.HeroEquipmentBullet->IsShown() ? 1 : 0;
+    for (const auto& b : weapon.Bullets())
+        n += b.HeroEquipmentBullet && b.HeroEquipmentBullet->IsShown() ? 1 : 0;
     return n;
 }
 
@@ -98,8 +99,12 @@ TEST(HeroEquipment, EachWeaponHitsTheEnemiesItsQueryGives) {
     };
     const std::vector<Case> cases = {
         {"wand: the first enemy in range", {EquipmentType::MagicWand, 1, 5, 10, 4, 4}, {0}},
-        {"vial: the area around its target", {EquipmentType::PoisonVial, 1, 5, 10, 4, 4, 1, 0.1f, 1, 1.2f}, {0, 1}},
-        {"javelin: in range and from its lanes", {EquipmentType::Javelin, 1, 5, 10, 4, 0, 1, 0.1f, 1, 0, {1, 2}}, {1, 3}},
+        {"vial: the area around its target",
+         {EquipmentType::PoisonVial, 1, 5, 10, 4, 4, 1, 0.1f, 1, 1.2f},
+         {0, 1}},
+        {"javelin: in range and from its lanes",
+         {EquipmentType::Javelin, 1, 5, 10, 4, 0, 1, 0.1f, 1, 0, {1, 2}},
+         {1, 3}},
         {"sword: everything in range, left of the hero too", {EquipmentType::Sword, 1, 5, 10, 4}, {0, 1, 3}},
         {"sword of range 2", {EquipmentType::Sword, 1, 5, 10, 2}, {0, 1, 3}},
         {"sword of range 0.9", {EquipmentType::Sword, 1, 5, 10, 0.9f}, {3}},
@@ -180,7 +185,8 @@ TEST(HeroEquipment, ArcsCurveUpForEvenAndDownForOddPoolEntries) {
     const auto& second = wand.Bullets()[1];
     w.Frames(13);  // about the middle of the second bolt's flight (each flies 30 frames)
     auto lineY = [](const HeroEquipment::BulletData& bd) {
-        return bd.StartPosition.y + (bd.TargetPosition.y - bd.StartPosition.y) * std::clamp(bd.Progress, 0.f, 1.f);
+        return bd.StartPosition.y +
+               (bd.TargetPosition.y - bd.StartPosition.y) * std::clamp(bd.Progress, 0.f, 1.f);
     };
     EXPECT_GT(first.HeroEquipmentBullet->GetTransform().Position().y, lineY(first) + 0.1f);
     EXPECT_LT(second.HeroEquipmentBullet->GetTransform().Position().y, lineY(second) - 0.1f);
@@ -262,7 +268,8 @@ TEST(JavelinHeroEquipment, EveryThrowHitsOnceBeforeItHidesWhateverTheFrameRate) 
     };
     for (const Case& c : {Case{1.0f / 60, 0.34f}, Case{0.5f, 0.34f}, Case{1.0f / 60, 0.6f}, Case{0.25f, 0.6f},
                           Case{1.0f / 30, 0.45f}}) {
-        SCOPED_TRACE(testing::Message() << "frames of " << c.step << " s, hit after " << c.cooldownToApplyDamage);
+        SCOPED_TRACE(testing::Message()
+                     << "frames of " << c.step << " s, hit after " << c.cooldownToApplyDamage);
         CombatWorld w(Armed({EquipmentType::Javelin, 1, 5, 100, 10, 0, 1, 0, 1, 0, {0}}, {0}), 0, c.step);
         auto& javelin = [&]() -> JavelinHeroEquipment& {
             w.Start();
@@ -334,7 +341,8 @@ TEST(PoisonVialHeroEquipment, TheVialBurstsWhereItWasAimed) {
 
 TEST(HeroEquipment, DamageAddsTheWeaponsPerkAndTheAllWeaponsPerk) {
     Roster r = Armed({EquipmentType::Sword, 1, 3, 10, 10}, {0});
-    r.perks = {{"sword", config::PerkType::MoreDamageSword}, {"wand", config::PerkType::MoreDamageMagicWand},
+    r.perks = {{"sword", config::PerkType::MoreDamageSword},
+               {"wand", config::PerkType::MoreDamageMagicWand},
                {"all", config::PerkType::MoreDamageAll}};
     CombatWorld w(r);
     w.Start();

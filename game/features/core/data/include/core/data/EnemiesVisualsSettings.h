@@ -21,7 +21,7 @@ struct EnemiesVisualsSettingsData {
 class EnemiesVisualsSettings : public engine::assets::SettingsAsset {
   public:
     // The template of the first entry of `enemyType`; null when there is none or its key names no
-    // object template (logged once per key).
+    // object template (logged once per entry).
     std::shared_ptr<const engine::assets::ObjectTemplate> GetEnemyTemplate(config::EnemyType enemyType) const;
 
     const std::vector<EnemiesVisualsSettingsData>& Entries() const { return _enemyVisualsSettings; }
