@@ -46,7 +46,8 @@ std::shared_ptr<const engine::assets::ObjectTemplate> EnemiesVisualsSettings::Ge
             const std::string& key = _enemyVisualsSettings[i].EnemyTemplate;
             auto& assets = engine::assets::AssetSystem::Instance();
             if (!key.empty() && assets.HasKey(key))
-                _templates[i] = std::dynamic_pointer_cast<const engine::assets::ObjectTemplate>(assets.LoadNow(key));
+                _templates[i] =
+                    std::dynamic_pointer_cast<const engine::assets::ObjectTemplate>(assets.LoadNow(key));
             if (!_templates[i])
                 engine::log::DebugLog::Error("EnemiesVisualsSettings: '" + key + "' is no object template");
         }
