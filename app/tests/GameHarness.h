@@ -5,6 +5,7 @@
 // through the offscreen renderer.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "application_root/ApplicationEntryPoint.h"
 #include "application_root/ApplicationEntryPointSettings.h"
