@@ -1,0 +1,114 @@
+#pragma once
+// AdQualitySdk: a local stand-in for the ad-quality service's client library. Initialize takes an app
+// key and a configuration record and answers the record's start listener from the library's own
+// thread: success, or a failure with an error code and a message, as the test side scripts it (an
+// empty app key always fails with IllegalAppKey). Every call and answer is recorded, the app key only
+// as a short prefix in the outbox. Nothing goes on the network. Thread-safe.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "engine/platform/FileSystem.h"
+#include "stand_in/CallRecorder.h"
+#include "stand_in/Worker.h"
+
+namespace sdk::ad_quality {
+
+// The library's log levels.
+enum class LogLevel : std::int32_t { None = 0, Error = 1, Warning = 2, Info = 3, Debug = 4, Verbose = 5 };
+std::string_view EnumName(LogLevel level);
+
+enum class InitError : std::int32_t {
+    Unknown = 0,
+    IllegalAppKey = 1,
+    IllegalUserId = 2,
+    AlreadyInitialized = 3,
+    InternalError = 4,
+};
+std::string_view EnumName(InitError error);
+
+// The start listener. Called on the library's thread.
+class IInitListener {
+  public:
+    virtual ~IInitListener() = default;
+    virtual void OnInitSuccess() = 0;
+    virtual void OnInitFailed(InitError error, const std::string& message) = 0;
+};
+
+// The configuration record handed to Initialize.
+class Configuration {
+  public:
+    Configuration& SetTestMode(bool testMode) {
+        _testMode = testMode;
+        return *this;
+    }
+    Configuration& SetLogLevel(LogLevel level) {
+        _logLevel = level;
+        return *this;
+    }
+    Configuration& SetInitListener(std::shared_ptr<IInitListener> listener) {
+        _listener = std::move(listener);
+        return *this;
+    }
+    Configuration& SetUserId(std::string userId) {
+        _userId = std::move(userId);
+        return *this;
+    }
+    bool TestMode() const { return _testMode; }
+    LogLevel GetLogLevel() const { return _logLevel; }
+    const std::shared_ptr<IInitListener>& InitListener() const { return _listener; }
+    const std::string& UserId() const { return _userId; }
+
+  private:
+    bool _testMode = false;
+    LogLevel _logLevel = LogLevel::Info;
+    std::shared_ptr<IInitListener> _listener;
+    std::string _userId;
+};
+
+// How the next Initialize is answered.
+struct InitScript {
+    enum class Outcome { Success, Failure, SuccessThenFailure, Throw, NoAnswer };
+    Outcome outcome = Outcome::Success;
+    InitError error = InitError::InternalError;
+    std::string message = "Initialization failed";
+    double delaySeconds = 0.05;
+};
+
+class AdQualitySdk {
+  public:
+    static constexpr const char* ServiceName = "ad_quality";
+
+    explicit AdQualitySdk(std::shared_ptr<engine::platform::IFileSystem> fileSystem = nullptr,
+                          std::string dataFolder = {});
+    ~AdQualitySdk();
+    AdQualitySdk(const AdQualitySdk&) = delete;
+    AdQualitySdk& operator=(const AdQualitySdk&) = delete;
+
+    // Throws std::runtime_error when scripted to (Outcome::Throw), before answering anything.
+    void Initialize(const std::string& appKey, const Configuration& configuration);
+
+    void Script(InitScript script);
+
+    const stand_in::CallRecorder& Recorder() const { return _recorder; }
+    bool WaitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+        return _worker.WaitIdle(timeout);
+    }
+    std::thread::id CallbackThreadId() const { return _worker.ThreadId(); }
+
+  private:
+    InitScript NextScript();
+
+    stand_in::CallRecorder _recorder;
+    mutable std::mutex _mutex;
+    std::vector<InitScript> _scripts;
+    stand_in::Worker _worker;
+};
+
+}  // namespace sdk::ad_quality

@@ -1,0 +1,89 @@
+#include "ad_quality/AdQualitySdk.h"
+
+namespace sdk::ad_quality {
+
+std::string_view EnumName(LogLevel level) {
+    switch (level) {
+        case LogLevel::None:
+            return "None";
+        case LogLevel::Error:
+            return "Error";
+        case LogLevel::Warning:
+            return "Warning";
+        case LogLevel::Info:
+            return "Info";
+        case LogLevel::Debug:
+            return "Debug";
+        case LogLevel::Verbose:
+            return "Verbose";
+    }
+    return {};
+}
+
+std::string_view EnumName(InitError error) {
+    switch (error) {
+        case InitError::Unknown:
+            return "Unknown";
+        case InitError::IllegalAppKey:
+            return "IllegalAppKey";
+        case InitError::IllegalUserId:
+            return "IllegalUserId";
+        case InitError::AlreadyInitialized:
+            return "AlreadyInitialized";
+        case InitError::InternalError:
+            return "InternalError";
+    }
+    return {};
+}
+
+AdQualitySdk::AdQualitySdk(std::shared_ptr<engine::platform::IFileSystem> fileSystem, std::string dataFolder)
+    : _recorder(ServiceName, std::move(fileSystem), std::move(dataFolder)) {}
+
+AdQualitySdk::~AdQualitySdk() {
+    _worker.Stop();
+}
+
+void AdQualitySdk::Script(InitScript script) {
+    std::lock_guard lock(_mutex);
+    _scripts.push_back(std::move(script));
+}
+
+InitScript AdQualitySdk::NextScript() {
+    std::lock_guard lock(_mutex);
+    if (_scripts.empty()) return InitScript{};
+    InitScript script = std::move(_scripts.front());
+    _scripts.erase(_scripts.begin());
+    return script;
+}
+
+void AdQualitySdk::Initialize(const std::string& appKey, const Configuration& configuration) {
+    _recorder.RecordCall("initialize",
+                         {{"appKey", appKey},
+                          {"testMode", configuration.TestMode()},
+                          {"logLevel", static_cast<std::int32_t>(configuration.GetLogLevel())},
+                          {"userId", configuration.UserId()},
+                          {"hasListener", configuration.InitListener() != nullptr}},
+                         {"appKey", "userId"});
+    InitScript script = NextScript();
+    if (script.outcome == InitScript::Outcome::Throw) throw std::runtime_error(script.message);
+    if (appKey.empty()) {
+        script.outcome = InitScript::Outcome::Failure;
+        script.error = InitError::IllegalAppKey;
+        script.message = "The app key is empty";
+    }
+    std::shared_ptr<IInitListener> listener = configuration.InitListener();
+    if (!listener || script.outcome == InitScript::Outcome::NoAnswer) return;
+    _worker.Schedule(script.delaySeconds, [this, listener, script] {
+        if (script.outcome != InitScript::Outcome::Failure) {
+            _recorder.RecordCallback("initSuccess");
+            listener->OnInitSuccess();
+        }
+        if (script.outcome != InitScript::Outcome::Success) {
+            _recorder.RecordCallback(
+                "initFailed", {{"error", std::string(EnumName(script.error))}, {"message", script.message}});
+            listener->OnInitFailed(script.error, script.message);
+        }
+    });
+}
+
+}  // namespace sdk::ad_quality
