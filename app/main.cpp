@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Options.h"
+#include "ServiceStandIns.h"
 #include "application_root/ApplicationEntryPoint.h"
 #include "application_root/ApplicationEntryPointSettings.h"
 #include "embedded_assets/EmbeddedAssets.h"
@@ -46,6 +47,8 @@ int Run(const app::Options& options) {
     engine::prefs::StoredPreferences::Install(std::make_shared<engine::prefs::StoredPreferences>(
         fileSystem, engine::platform::DataFolder::Path() + "/prefs.json"));
 
+    app::ServiceStandIns standIns(std::make_shared<engine::platform::PosixFileSystem>(),
+                                  engine::platform::DataFolder::Path());
     game::ProcessorList processors = LoadProcessorList();
     if (options.validateContext) {
         bool valid = game::ApplicationEntryPoint::ValidateRootContext(processors);

@@ -4,7 +4,9 @@
 // from the shipped processor list.
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ServiceStandIns.h"
 #include "application_root/ApplicationEntryPoint.h"
 #include "application_root/ApplicationEntryPointSettings.h"
 #include "application_root/RootGameController.h"
@@ -29,6 +31,8 @@ class GameHarness {
         _prefs = std::make_shared<engine::prefs::StoredPreferences>(
             _fs, engine::platform::DataFolder::Path() + "/prefs.json");
         engine::prefs::StoredPreferences::Install(_prefs);
+        _standIns = std::make_unique<app::ServiceStandIns>(
+            std::make_shared<engine::platform::PosixFileSystem>(), engine::platform::DataFolder::Path());
         _loop = std::make_unique<engine::testkit::TestLoop>();
         _tweens = std::make_unique<engine::tween::TweenManager>(_loop->Loop());
         _audio =
@@ -46,6 +50,7 @@ class GameHarness {
         _audio.reset();
         _tweens.reset();
         _loop.reset();
+        _standIns.reset();
         engine::prefs::StoredPreferences::Install(nullptr);
     }
 
@@ -54,15 +59,25 @@ class GameHarness {
         auto asset =
             engine::assets::SettingsRegistry::Instance().Load(game::ApplicationEntryPointSettings::Key);
         auto settings = std::dynamic_pointer_cast<game::ApplicationEntryPointSettings>(asset);
+        Start(settings->scriptableContextProcessors);
+    }
+    // The same with another list of settings assets.
+    void Start(const std::vector<std::string>& processorKeys) {
         auto entry = Scene().CreateObject("ApplicationEntryPoint");
         _entry = entry->AddComponent<game::ApplicationEntryPoint>();
-        _entry->scriptableContextProcessors =
-            game::RootContext::LoadProcessors(settings->scriptableContextProcessors);
+        _entry->scriptableContextProcessors = game::RootContext::LoadProcessors(processorKeys);
+    }
+    static std::vector<std::string> ShippedProcessorKeys() {
+        auto asset =
+            engine::assets::SettingsRegistry::Instance().Load(game::ApplicationEntryPointSettings::Key);
+        return std::dynamic_pointer_cast<game::ApplicationEntryPointSettings>(asset)
+            ->scriptableContextProcessors;
     }
 
     engine::Scene& Scene() { return _loop->GetScene(); }
     engine::testkit::TestLoop& Loop() { return *_loop; }
     engine::ui::UiSystem& Ui() { return *_ui; }
+    app::ServiceStandIns& StandIns() { return *_standIns; }
     game::ApplicationEntryPoint* Entry() { return _entry.Get(); }
     const std::string& DataDir() const { return engine::platform::DataFolder::Path(); }
 
@@ -99,6 +114,7 @@ class GameHarness {
     engine::testkit::TempFolder _temp;
     engine::platform::PosixFileSystem _fs;
     std::shared_ptr<engine::prefs::StoredPreferences> _prefs;
+    std::unique_ptr<app::ServiceStandIns> _standIns;
     std::unique_ptr<engine::testkit::TestLoop> _loop;
     std::unique_ptr<engine::tween::TweenManager> _tweens;
     std::unique_ptr<engine::audio::AudioSystem> _audio;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "AnalyticsTestRig.h"
 #include "analytics_core/api/AnalyticsServiceFactory.h"
 #include "analytics_core/contextprocessor/AnalyticsCoreContextProcessorScriptable.h"
 #include "analytics_core/implementation/DeferredEventsQueue.h"
+#include "analytics_core/testing/AnalyticsTestRig.h"
 #include "engine/assets/SettingsAsset.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 

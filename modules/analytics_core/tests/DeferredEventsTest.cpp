@@ -2,11 +2,11 @@
 
 #include <condition_variable>
 
-#include "AnalyticsTestRig.h"
 #include "analytics_core/api/AnalyticsServiceFactory.h"
 #include "analytics_core/implementation/DeferredEventConverter.h"
 #include "analytics_core/implementation/DeferredEventsQueue.h"
 #include "analytics_core/implementation/DeferredEventsStorage.h"
+#include "analytics_core/testing/AnalyticsTestRig.h"
 
 using namespace qmodules::analytics_core;
 using analyticstest::LogCapture;

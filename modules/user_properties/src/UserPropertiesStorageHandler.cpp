@@ -88,10 +88,17 @@ void UserPropertiesStorageHandler::ParseRecord(const std::string& content) {
     }
 }
 
+std::size_t UserPropertiesStorageHandler::TrackerCount() const {
+    std::size_t alive = 0;
+    for (const auto& tracker : _trackers) alive += !tracker.expired();
+    return alive;
+}
+
 void UserPropertiesStorageHandler::ApplyStoredData() {
     // Indexes: a tracker may, in theory, touch the list while it restores.
     for (std::size_t i = 0; i < _trackers.size(); ++i) {
-        auto tracker = _trackers[i];
+        auto tracker = _trackers[i].lock();
+        if (!tracker) continue;
         const std::string name = tracker->Name();
         auto json = GetTrackerData(name);
         if (!json) continue;
@@ -121,7 +128,8 @@ engine::tasks::Task<void> UserPropertiesStorageHandler::HandlePauseAsync(bool is
 std::string UserPropertiesStorageHandler::BuildRecord() {
     std::string text;
     for (std::size_t i = 0; i < _trackers.size(); ++i) {
-        auto tracker = _trackers[i];
+        auto tracker = _trackers[i].lock();
+        if (!tracker) continue;
         tracker->OnBeforeJsonProcessing();
         const std::string json = tracker->GetJson();
         if (json.empty()) continue;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ProbeTracker.h"
+#include "module_testkit/FileGate.h"
 #include "module_testkit/LogCapture.h"
 #include "module_testkit/StoreRig.h"
 #include "user_properties/api/UserPropertiesStorageHandlerFactory.h"
@@ -166,9 +167,12 @@ TEST_F(StorageHandlerTest, APauseWhileTheRecordIsReadDoesNotOverwriteIt) {
     const std::string stored = "Session:{\"count\":3,\"seconds\":42.5,\"label\":null}\n";
     rig.Put(kKey, stored);
     auto session = Tracker("Session");
+    module_testkit::FileGate gate;
+    gate.Arm(rig, "ReadAll", kKey);
     auto initialize = handler->Initialize({session});
-    ASSERT_FALSE(initialize.IsCompleted());
+    ASSERT_TRUE(rig.Pump([&] { return gate.Reached(); }));
     rig.Pause();  // the read is still on its way
+    gate.Open();
     rig.Await(initialize);
     rig.Flush();
     EXPECT_EQ(rig.Stored(kKey), stored);
@@ -231,4 +235,18 @@ TEST_F(StorageHandlerTest, DisposeWhileLoadingLeavesNoSubscriptionAndASecondStar
     EXPECT_THROW(again.GetResult(), std::logic_error);
     auto withNull = MakeHandler()->Initialize({nullptr});
     EXPECT_THROW(withNull.GetResult(), std::invalid_argument);
+}
+
+TEST_F(StorageHandlerTest, TheHandlerDoesNotKeepTrackersAlive) {
+    // Trackers hold the handler and the service; the handler holding them too would be a cycle.
+    auto kept = Tracker("Kept");
+    auto dropped = Tracker("Dropped");
+    std::weak_ptr<ProbeTracker> watch = dropped;
+    Start(*handler, {kept, dropped});
+    dropped.reset();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(handler->TrackerCount(), 1u);
+    PauseAndFlush();
+    EXPECT_EQ(rig.Stored(kKey), "Kept:{\"count\":0,\"seconds\":0.0,\"label\":null}\n");
+    handler->Dispose();
 }

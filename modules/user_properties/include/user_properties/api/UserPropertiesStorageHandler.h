@@ -11,6 +11,10 @@
 // loaded lines stay readable through GetTrackerData until ReleasePool (which the service's
 // Initialize calls) or Dispose.
 //
+// The handler does not own the trackers: trackers hold the service and the handler, so the handler
+// keeps them weakly, and a tracker that has gone away is left out. Their owner (the service
+// context) keeps them.
+//
 // Held in a std::shared_ptr (the factory makes one). Main thread only; the store's operations
 // resume there. The store and the flow tracker must outlive the handler's pending operations.
 #include <memory>
@@ -66,7 +70,8 @@ class UserPropertiesStorageHandler final : public application_flow_tracker::IPau
     void Dispose() override;
 
     bool IsSubscribedToPauses() const { return _pauseSubscription != nullptr; }
-    std::size_t TrackerCount() const { return _trackers.size(); }
+    // The trackers still alive.
+    std::size_t TrackerCount() const;
 
   private:
     std::string BuildRecord();
@@ -77,7 +82,7 @@ class UserPropertiesStorageHandler final : public application_flow_tracker::IPau
 
     std::shared_ptr<persistent_storage::PersistentStorage> _storage;
     std::shared_ptr<application_flow_tracker::FlowTracker> _flowTracker;
-    std::vector<std::shared_ptr<AbstractUserPropertiesTracker>> _trackers;
+    std::vector<std::weak_ptr<AbstractUserPropertiesTracker>> _trackers;
     value_logger::Logger _logger;
     std::shared_ptr<engine::IDisposable> _pauseSubscription;
     TrackerDataPool::Pointer _trackerData;
