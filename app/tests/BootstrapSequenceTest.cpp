@@ -8,10 +8,11 @@
 
 #include "GameHarness.h"
 #include "analytics_core/api/AnalyticsService.h"
-#include "analytics_core/implementation/DeferredEventsQueue.h"
+#include "analytics_core/testing/AnalyticsTestRig.h"
 #include "analytics_session_consent/api/SessionAnalytics.h"
 #include "application_flow_tracker/api/FlowTracker.h"
 #include "attribution_proxy/api/AttributionProxy.h"
+#include "attribution_proxy/contextprocessor/AttributionAnalyticsProxyContextProcessorScriptable.h"
 #include "bootstrap/BootstrapState.h"
 #include "device/DeviceDataProvider.h"
 #include "engine/log/DebugLog.h"
@@ -30,33 +31,7 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-// Module log lines as "<Context>: <message>", from any thread.
-class ModuleLog {
-  public:
-    ModuleLog() {
-        value_logger::LoggerManager::SetEntryObserver(
-            [this](value_logger::LogLevel, const value_logger::LogEntry& e) {
-                const std::string marker = e.Context + " - ";
-                const std::string line = e.Context + ": " + e.Log.substr(e.Log.find(marker) + marker.size());
-                std::lock_guard lock(_mutex);
-                _lines.push_back(line);
-            });
-    }
-    ~ModuleLog() { value_logger::LoggerManager::SetEntryObserver(nullptr); }
-    Names Lines() const {
-        std::lock_guard lock(_mutex);
-        return _lines;
-    }
-    int Count(const std::string& fragment) const {
-        int n = 0;
-        for (const auto& line : Lines()) n += line.find(fragment) != std::string::npos;
-        return n;
-    }
-
-  private:
-    mutable std::mutex _mutex;
-    Names _lines;
-};
+using ModuleLog = analyticstest::LogCapture;
 
 // The context's service, or null before the context exists.
 template <class T>
@@ -203,10 +178,12 @@ TEST(BootstrapSequence, EveryStepRunsOnceInItsOrderAndThenTheMenuOpens) {
 TEST(BootstrapSequence, AFailingStepIsLoggedWithItsStepAndTheGameStaysInTheBootstrap) {
     GameHarness h;
     engine::log::ScopedLogCapture debugLog;
-    auto keys = GameHarness::ShippedProcessorKeys();
-    keys.erase(std::remove(keys.begin(), keys.end(), "AttributionAnalyticsProxyContextProcessorScriptable"),
-               keys.end());
-    h.Start(keys);
+    auto processors = GameHarness::ShippedProcessors();
+    std::erase_if(processors, [](const auto& p) {
+        return std::dynamic_pointer_cast<
+                   attribution_proxy::AttributionAnalyticsProxyContextProcessorScriptable>(p) != nullptr;
+    });
+    h.Start(processors);
     ASSERT_TRUE(h.RunUntil([&] { return h.CurrentState<game::BootstrapState>() != nullptr; }));
     h.RunFrames(30);
     EXPECT_TRUE(
@@ -245,21 +222,28 @@ TEST(BootstrapSequence, TheLaunchSavesTheDeviceRecordAndTheNextLaunchCountsOn) {
     EXPECT_EQ(log.Count("SessionAnalytics: First time launch detected"), 0);
 }
 
-TEST(BootstrapSequence, APauseDuringTheRestoreSavesNothingThatTheNextLaunchDeliversAgain) {
+TEST(BootstrapSequence, APauseAtCompositionNeitherDuplicatesTheLaunchsEventsNorKeepsThemForTheNext) {
     engine::testkit::TempFolder folder;
     {
-        ModuleLog log;
         GameHarness first(folder.Path());
+        // The application is paused just as the composition begins: the pause saves the queue
+        // while the restore is about to read the record. (Straight to the flow tracker, as its
+        // scene object passes the notification on: the object may be too new for the scene to
+        // notify it in this frame.)
+        auto pause = [&first](bool paused) {
+            engine::tasks::Forget(
+                Get<application_flow_tracker::FlowTracker>(first)->HandlePauseInterruption(paused));
+        };
+        ModuleLog log([&](const std::string& line) {
+            if (line == "INFO AnalyticsService: Registered 1 analytics proxies") pause(true);
+        });
         first.Start();
-        // Stop while the composition waits for the stored events, and pause the application there.
-        ASSERT_TRUE(first.RunUntil([&] {
-            auto service = Get<analytics_core::AnalyticsService>(first);
-            return service && service->DeferredEvents() && log.Count("Registered 1 analytics proxies") == 1;
-        }));
-        first.Scene().BroadcastApplicationPause(true);
         ASSERT_TRUE(first.RunUntil([&] { return InMenu(first); }));
-        first.Scene().BroadcastApplicationPause(false);
+        pause(false);
         first.RunFrames(5);
+        EXPECT_EQ(
+            log.Count("PersistentStorage: Write operation for key: deferred_events completed successfully."),
+            1);
         EXPECT_EQ(log.Count("AnalyticsService: Processed 2 deferred events (0 successful tracking)"), 1);
     }
     engine::platform::PosixFileSystem fs;

@@ -123,11 +123,15 @@ TEST_F(AnalyticsServiceTest, CompositionDeliversTheQueueInOrderAndSwitchesToDire
     service->TrackEvent(Event("A"), ConsumerType::Attribution);
     service->TrackEvent(Event("B"), ConsumerType::ProductAnalytics);  // reaches nobody
     service->TrackEvent(Event("C"), ConsumerType::All);
+    analyticstest::StoreGate read;
+    read.Arm(rig, "Exists", "deferred_events");
     auto composition = service->CompleteCompositionAsync({attribution});
+    ASSERT_TRUE(rig.Pump([&] { return read.Reached(); }));
     // While the restore waits for the store, events are still queued, behind the others.
     EXPECT_FALSE(composition.IsCompleted());
     service->TrackEvent(Event("D"), ConsumerType::Attribution);
     EXPECT_TRUE(attribution->received.empty());
+    read.Open();
     rig.Await(composition);
     composition.GetResult();
     EXPECT_EQ(attribution->received, (Names{"A(none)", "C(none)", "D(none)"}));

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-
 #include "analytics_core/api/AnalyticsServiceFactory.h"
 #include "analytics_core/implementation/DeferredEventConverter.h"
 #include "analytics_core/implementation/DeferredEventsQueue.h"
@@ -12,6 +10,7 @@ using namespace qmodules::analytics_core;
 using analyticstest::LogCapture;
 using analyticstest::RecordingProxy;
 using analyticstest::StoreRig;
+using Gate = analyticstest::StoreGate;
 using engine::platform::FaultInjectingFileSystem;
 using Names = std::vector<std::string>;
 
@@ -28,46 +27,6 @@ std::string Record(const std::vector<std::pair<std::string, int>>& events) {
     }
     return text + "]";
 }
-
-// Holds the flush thread inside one call on the deferred-events files until released. Frames do
-// not wait for the held operation meanwhile. Going away, it lets the call go and removes its hook.
-class Gate {
-  public:
-    ~Gate() {
-        Open();
-        if (_fs) _fs->SetHook(nullptr);
-    }
-    void Arm(StoreRig& rig, std::string op) {
-        rig.loop.GetScheduler().SetWaitsForExternalWork(false);
-        _fs = rig.fs;
-        _fs->SetHook([this, op = std::move(op)](const FaultInjectingFileSystem::Call& call) {
-            if (call.op != op || call.path.find(kKey) == std::string::npos) return;
-            std::unique_lock lock(_mutex);
-            if (_passed) return;
-            _reached = true;
-            _changed.notify_all();
-            _changed.wait(lock, [this] { return _open; });
-            _passed = true;
-        });
-    }
-    bool Reached() {
-        std::lock_guard lock(_mutex);
-        return _reached;
-    }
-    void Open() {
-        std::lock_guard lock(_mutex);
-        _open = true;
-        _changed.notify_all();
-    }
-
-  private:
-    std::shared_ptr<FaultInjectingFileSystem> _fs;
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    bool _reached = false;
-    bool _open = false;
-    bool _passed = false;
-};
 
 // One launch of the analytics core over a shared file system.
 class Launch {
@@ -271,7 +230,7 @@ TEST_F(DeferredEventsTest, APauseWhileTheRestoreAwaitsItsDeleteStoresNothingForT
         first.rig.Put(kKey, Record({{"STORED", 1}}));
         first.Track("THIS_RUN");
         Gate gate;
-        gate.Arm(first.rig, "Delete");
+        gate.Arm(first.rig, "Delete", kKey);
         auto composition = first.StartComposition();
         ASSERT_TRUE(first.rig.Pump([&] { return gate.Reached(); }));
         auto pause =
@@ -294,14 +253,14 @@ TEST_F(DeferredEventsTest, APauseDuringTheRestoresReadNeverReplacesTheEarlierRun
     launch.rig.Put(kKey, Record({{"EARLIER", 1}}));
     launch.Track("NOW");
     Gate read;
-    read.Arm(launch.rig, "ReadAll");
+    read.Arm(launch.rig, "ReadAll", kKey);
     auto composition = launch.StartComposition();
     ASSERT_TRUE(launch.rig.Pump([&] { return read.Reached(); }));
     auto pause = launch.rig.flowTracker->HandlePauseInterruption(true);
     // Let the read go, and hold the restore's delete: until it runs, the record on disk must still
     // hold the earlier run's event, whatever the pause wrote.
     Gate del;
-    del.Arm(launch.rig, "Delete");
+    del.Arm(launch.rig, "Delete", kKey);
     read.Open();
     ASSERT_TRUE(launch.rig.Pump([&] { return del.Reached(); }));
     EXPECT_NE(launch.rig.Stored(kKey).find("EARLIER"), std::string::npos);

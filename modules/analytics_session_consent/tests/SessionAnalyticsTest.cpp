@@ -9,6 +9,7 @@
 #include "analytics_session_consent/contextprocessor/SessionAnalyticsContextProcessorScriptable.h"
 #include "engine/assets/SettingsAsset.h"
 #include "service_locator/api/ServiceLocatorContext.h"
+#include "session_data/testing/MemorySessionData.h"
 #include "session_tracker/api/SessionTrackerFactory.h"
 
 using namespace qmodules::analytics_session_consent;
@@ -20,26 +21,7 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-class MemoryRecord final : public qmodules::session_data::ISessionData {
-  public:
-    std::int32_t GetSessionNumber() const override { return number; }
-    void SetSessionNumber(std::int32_t v) override { number = v; }
-    bool GetIsCompleted() const override { return completed; }
-    void SetIsCompleted(bool v) override { completed = v; }
-    float GetSessionDuration() const override { return duration; }
-    void SetSessionDuration(float v) override { duration = v; }
-    std::int64_t GetStartTimeUtc() const override { return start; }
-    void SetStartTimeUtc(std::int64_t v) override { start = v; }
-    std::int64_t GetEndTimeUtc() const override { return end; }
-    void SetEndTimeUtc(std::int64_t v) override { end = v; }
-    void RequestSave() override {}
-
-    std::int32_t number = 0;
-    bool completed = false;
-    float duration = 0;
-    std::int64_t start = 0;
-    std::int64_t end = 0;
-};
+using MemoryRecord = qmodules::session_data::testing::MemorySessionData;
 
 // The analytics service and the session tracker of one launch, wired as the bootstrap wires them.
 class SessionAnalyticsTest : public ::testing::Test {

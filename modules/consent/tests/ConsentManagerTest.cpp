@@ -41,12 +41,7 @@ class ConsentTest : public ::testing::Test {
         return manager;
     }
     ConsentStatus Await(engine::tasks::Task<ConsentStatus>& task) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!task.IsCompleted() && std::chrono::steady_clock::now() < deadline) {
-            loop.RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        EXPECT_TRUE(task.IsCompleted()) << "timed out";
+        EXPECT_TRUE(loop.PumpUntil([&] { return task.IsCompleted(); })) << "timed out";
         return task.IsCompleted() ? task.GetResult() : ConsentStatus::Error;
     }
     Names Logged() {

@@ -4,6 +4,7 @@
 #include "engine/assets/SettingsAsset.h"
 #include "engine/testing/TestLoop.h"
 #include "service_locator/api/ServiceLocatorContext.h"
+#include "session_data/testing/MemorySessionData.h"
 #include "session_tracker/api/SessionTrackerFactory.h"
 #include "session_tracker/contextprocessor/SessionTrackerContextProcessorScriptable.h"
 #include "value_logger/implementation/LoggerManager.h"
@@ -13,28 +14,7 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-// The session record in memory; counts its save requests.
-class MemoryRecord final : public qmodules::session_data::ISessionData {
-  public:
-    std::int32_t GetSessionNumber() const override { return number; }
-    void SetSessionNumber(std::int32_t v) override { number = v; }
-    bool GetIsCompleted() const override { return completed; }
-    void SetIsCompleted(bool v) override { completed = v; }
-    float GetSessionDuration() const override { return duration; }
-    void SetSessionDuration(float v) override { duration = v; }
-    std::int64_t GetStartTimeUtc() const override { return start; }
-    void SetStartTimeUtc(std::int64_t v) override { start = v; }
-    std::int64_t GetEndTimeUtc() const override { return end; }
-    void SetEndTimeUtc(std::int64_t v) override { end = v; }
-    void RequestSave() override { ++saves; }
-
-    std::int32_t number = 0;
-    bool completed = false;
-    float duration = 0;
-    std::int64_t start = 0;
-    std::int64_t end = 0;
-    int saves = 0;
-};
+using MemoryRecord = qmodules::session_data::testing::MemorySessionData;
 
 constexpr std::int64_t kT0 = 1'710'408'413'000;  // 2024-03-14 09:26:53 UTC
 

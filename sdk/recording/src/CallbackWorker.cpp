@@ -24,13 +24,15 @@ CallbackWorker::~CallbackWorker() {
 }
 
 void CallbackWorker::Post(std::function<void()> job, std::chrono::milliseconds delay) {
+    // Held locally: once the lock is released, the job may run and destroy this worker.
+    auto state = _state;
     {
-        std::lock_guard lock(_state->mutex);
-        if (_state->stopping) return;
-        _state->jobs.emplace(std::make_pair(Clock::now() + delay, _state->nextOrder++), std::move(job));
-        if (!_thread.joinable()) _thread = std::thread(&CallbackWorker::Run, _state);
+        std::lock_guard lock(state->mutex);
+        if (state->stopping) return;
+        state->jobs.emplace(std::make_pair(Clock::now() + delay, state->nextOrder++), std::move(job));
+        if (!_thread.joinable()) _thread = std::thread(&CallbackWorker::Run, state);
     }
-    _state->changed.notify_all();
+    state->changed.notify_all();
 }
 
 void CallbackWorker::WaitIdle() {

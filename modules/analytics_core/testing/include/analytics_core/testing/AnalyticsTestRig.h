@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,21 +25,29 @@ namespace analyticstest {
 
 using qmodules::value_logger::LogLevel;
 
-// Every entry of the module loggers while alive, as "<LEVEL> <Context>: <message>".
+// Every entry of the module loggers while alive, as "<LEVEL> <Context>: <message>". `onLine`, when
+// given, sees each line as it is logged, on the logging thread.
 class LogCapture {
   public:
-    LogCapture() {
+    explicit LogCapture(std::function<void(const std::string&)> onLine = nullptr)
+        : _onLine(std::move(onLine)) {
         qmodules::value_logger::LoggerManager::SetEntryObserver(
             [this](LogLevel level, const qmodules::value_logger::LogEntry& e) {
                 const std::string marker = e.Context + " - ";
                 auto at = e.Log.find(marker);
                 std::string message = at == std::string::npos ? e.Log : e.Log.substr(at + marker.size());
-                std::lock_guard lock(_mutex);
-                _lines.push_back(std::string(qmodules::value_logger::EnumName(level)) + " " + e.Context +
-                                 ": " + message);
+                std::string line =
+                    std::string(qmodules::value_logger::EnumName(level)) + " " + e.Context + ": " + message;
+                {
+                    std::lock_guard lock(_mutex);
+                    _lines.push_back(line);
+                }
+                if (_onLine) _onLine(line);
             });
     }
     ~LogCapture() { qmodules::value_logger::LoggerManager::SetEntryObserver(nullptr); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
 
     std::vector<std::string> Lines() const {
         std::lock_guard lock(_mutex);
@@ -57,6 +66,7 @@ class LogCapture {
     }
 
   private:
+    std::function<void(const std::string&)> _onLine;
     mutable std::mutex _mutex;
     std::vector<std::string> _lines;
 };
@@ -99,16 +109,7 @@ class StoreRig {
     }
     ~StoreRig() { store->Dispose(); }
 
-    template <class Done>
-    bool Pump(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            loop.RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
-        return true;
-    }
+    bool Pump(const std::function<bool()>& done) { return loop.PumpUntil(done); }
     template <class T>
     void Await(engine::tasks::Task<T>& task) {
         ASSERT_TRUE(Pump([&] { return task.IsCompleted(); })) << "timed out";
@@ -133,6 +134,48 @@ class StoreRig {
     std::shared_ptr<engine::platform::FaultInjectingFileSystem> fs;
     std::shared_ptr<qmodules::persistent_storage::PersistentStorage> store;
     std::shared_ptr<qmodules::application_flow_tracker::FlowTracker> flowTracker;
+};
+
+// Holds the flush thread inside the first call `op` on a path that contains `fragment`, until
+// opened. Frames do not wait for the held operation meanwhile. Going away, it lets the call go and
+// removes its hook; declare it after the rig.
+class StoreGate {
+  public:
+    ~StoreGate() {
+        Open();
+        if (_fs) _fs->SetHook(nullptr);
+    }
+    void Arm(StoreRig& rig, std::string op, std::string fragment) {
+        rig.loop.GetScheduler().SetWaitsForExternalWork(false);
+        _fs = rig.fs;
+        _fs->SetHook([this, op = std::move(op), fragment = std::move(fragment)](
+                         const engine::platform::FaultInjectingFileSystem::Call& call) {
+            if (call.op != op || call.path.find(fragment) == std::string::npos) return;
+            std::unique_lock lock(_mutex);
+            if (_passed) return;
+            _reached = true;
+            _changed.notify_all();
+            _changed.wait(lock, [this] { return _open; });
+            _passed = true;
+        });
+    }
+    bool Reached() {
+        std::lock_guard lock(_mutex);
+        return _reached;
+    }
+    void Open() {
+        std::lock_guard lock(_mutex);
+        _open = true;
+        _changed.notify_all();
+    }
+
+  private:
+    std::shared_ptr<engine::platform::FaultInjectingFileSystem> _fs;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _reached = false;
+    bool _open = false;
+    bool _passed = false;
 };
 
 }  // namespace analyticstest
