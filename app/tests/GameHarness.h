@@ -76,11 +76,18 @@ class GameHarness {
         _entry = entry->AddComponent<game::ApplicationEntryPoint>();
         _entry->scriptableContextProcessors = std::move(processors);
     }
+    // The same with another list of settings assets.
+    void Start(const std::vector<std::string>& processorKeys) {
+        Start(game::RootContext::LoadProcessors(processorKeys));
+    }
     static game::ProcessorList ShippedProcessors() {
+        return game::RootContext::LoadProcessors(ShippedProcessorKeys());
+    }
+    static std::vector<std::string> ShippedProcessorKeys() {
         auto asset =
             engine::assets::SettingsRegistry::Instance().Load(game::ApplicationEntryPointSettings::Key);
-        auto settings = std::dynamic_pointer_cast<game::ApplicationEntryPointSettings>(asset);
-        return game::RootContext::LoadProcessors(settings->scriptableContextProcessors);
+        return std::dynamic_pointer_cast<game::ApplicationEntryPointSettings>(asset)
+            ->scriptableContextProcessors;
     }
 
     engine::Scene& Scene() { return _loop->GetScene(); }

@@ -41,16 +41,14 @@ MediationAdvertisementProxy::MediationAdvertisementProxy(
     if (!_library) throw std::invalid_argument("MediationAdvertisementProxy needs the ad-mediation library");
 }
 
-MediationAdvertisementProxy::~MediationAdvertisementProxy() {
-    if (_mailbox) _mailbox->Close();
-}
+MediationAdvertisementProxy::~MediationAdvertisementProxy() = default;
 
 // Wraps a main-thread handler as a callback for the library's thread: the call is posted to the main
 // thread and dropped when the proxy has gone by then.
 template <class... Args, class F>
 std::function<void(Args...)> MediationAdvertisementProxy::Marshal(F handler) {
-    return [mailbox = _mailbox, weak = weak_from_this(), handler = std::move(handler)](Args... args) {
-        mailbox->Post([weak, handler, args...] {
+    return [dispatcher = _dispatcher, weak = weak_from_this(), handler = std::move(handler)](Args... args) {
+        dispatcher.Post([weak, handler, args...] {
             if (auto self = weak.lock()) handler(*self, args...);
         });
     };
@@ -74,7 +72,8 @@ Task<bool> MediationAdvertisementProxy::InitializeAsync(bool hasUserConsent) {
     auto tcs = std::make_shared<engine::tasks::CompletionSource<bool>>();
     _initializationTcs = tcs;
     try {
-        if (!_mailbox) _mailbox = engine::tasks::MainThreadMailbox::Create();
+        if (!_dispatcher.IsBound()) _dispatcher = engine::tasks::MainThreadDispatcher::Current();
+        if (!_dispatcher.IsBound()) throw std::logic_error("No frame-loop scheduler is running");
         _logger.LogInfo("Initializing Ad mediation SDK");
         _library->SetUserId(_installationTokenProvider->GetToken().Token());
         _library->SetVerboseLogging(_configuration.SDKVerboseLogging());
@@ -331,8 +330,8 @@ void MediationAdvertisementProxy::HideBanner() {
 std::shared_ptr<MediationAdvertisementProxy> MediationAdvertisementProxyFactory::Create(
     const MediationConfiguration& configuration,
     std::shared_ptr<installation_token::InstallationTokenProvider> installationTokenProvider) {
-    auto library = std::make_shared<lib::MediationSdk>(std::make_shared<engine::platform::PosixFileSystem>(),
-                                                       engine::platform::DataFolder::Path());
+    auto library = lib::MediationSdk::ForDataFolder(std::make_shared<engine::platform::PosixFileSystem>(),
+                                                    engine::platform::DataFolder::Path());
     return Create(configuration, std::move(installationTokenProvider), std::move(library));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "ads_proxy/contextprocessor/AdsMediationProxyContextProcessorScriptable.h"
 #include "engine/assets/SettingsAsset.h"
 #include "engine/testing/TestLoop.h"
+#include "sdk/recording/RecordedCalls.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
 using namespace qmodules::ads_proxy;
@@ -41,10 +43,10 @@ class MediationProxyTest : public ::testing::Test {
     MediationProxyTest() {
         // Quick answers: the tests wait for the library's thread, not for its delays.
         lib::LoadScript quick;
-        quick.delaySeconds = 0;
+        quick.delay = {};
         library->SetDefaultLoad(lib::AdFormat::Interstitial, quick);
         library->SetDefaultLoad(lib::AdFormat::Rewarded, quick);
-        library->SetStart({true, 0});
+        library->SetStart({true, {}});
     }
 
     // Runs frames until `done` holds (the library answers on its own thread meanwhile).
@@ -60,7 +62,7 @@ class MediationProxyTest : public ::testing::Test {
     }
     // Lets every answer the library has scheduled reach the main thread.
     void Settle() {
-        ASSERT_TRUE(library->WaitIdle());
+        library->WaitForCallbacks();
         loop.RunFrames(2);
     }
     bool Start(bool consent = false) {
@@ -113,32 +115,32 @@ TEST_F(MediationProxyTest, Hello) {
 
 TEST_F(MediationProxyTest, TheStartHandsTheLibraryTheTokenAndTheConsentFlag) {
     ASSERT_TRUE(Start(true));
-    const auto& recorder = library->Recorder();
+    auto& recorder = library->Recorder();
     std::vector<std::string> names;
-    for (const auto& e : recorder.Entries()) {
-        if (e.kind == "call") names.push_back(e.name);
+    for (const auto& name : sdk::recording::CallNames(recorder)) {
+        if (name.rfind("on", 0) != 0) names.push_back(name);  // the calls, not the callbacks
     }
     EXPECT_EQ(names,
               (std::vector<std::string>{"setUserId", "setVerboseLogging", "setHasUserConsent", "start"}));
-    EXPECT_EQ(recorder.Calls("setUserId").at(0).arguments["userId"], token.Token());
-    EXPECT_EQ(recorder.Calls("setVerboseLogging").at(0).arguments["enabled"], false);
-    EXPECT_EQ(recorder.Calls("setHasUserConsent").at(0).arguments["hasUserConsent"], true);
+    EXPECT_EQ(recorder.Calls("setUserId").at(0).Arguments["userId"], token.Token());
+    EXPECT_EQ(recorder.Calls("setVerboseLogging").at(0).Arguments["enabled"], false);
+    EXPECT_EQ(recorder.Calls("setHasUserConsent").at(0).Arguments["hasUserConsent"], true);
     EXPECT_TRUE(proxy->IsInitialized());
 }
 
 TEST_F(MediationProxyTest, AFailedStartRegistersNothingAndAStartAfterItCanSucceed) {
-    library->SetStart({false, 0});
+    library->SetStart({false, {}});
     EXPECT_FALSE(Start());
     EXPECT_EQ(library->Interstitial.Loaded.Count(), 0u);
     Record();
     proxy->LoadAd(AdType::Interstitial);  // goes to the library all the same
     Settle();
-    EXPECT_EQ(library->Recorder().CallCount("loadInterstitial"), 1);
+    EXPECT_EQ(static_cast<int>(library->Recorder().Calls("loadInterstitial").size()), 1);
     EXPECT_TRUE(events.empty());
 
-    library->SetStart({true, 0});
+    library->SetStart({true, {}});
     EXPECT_TRUE(Start());
-    EXPECT_EQ(library->Recorder().CallCount("start"), 2);
+    EXPECT_EQ(static_cast<int>(library->Recorder().Calls("start").size()), 2);
     EXPECT_EQ(library->Started.Count(), 1u) << "the start handler is added once";
 }
 
@@ -149,8 +151,8 @@ TEST_F(MediationProxyTest, StartingAgainRegistersTheCallbacksOnce) {
     ASSERT_TRUE(Start(true));
     library->EmitStarted(true);  // a library that reports its start twice
     Settle();
-    EXPECT_EQ(library->Recorder().CallCount("start"), 1);
-    EXPECT_EQ(library->Recorder().Calls("setHasUserConsent").back().arguments["hasUserConsent"], true);
+    EXPECT_EQ(static_cast<int>(library->Recorder().Calls("start").size()), 1);
+    EXPECT_EQ(library->Recorder().Calls("setHasUserConsent").back().Arguments["hasUserConsent"], true);
     EXPECT_EQ(library->Interstitial.RevenuePaid.Count(), 1u);
     EXPECT_EQ(library->Rewarded.Hidden.Count(), 1u);
     EXPECT_EQ(library->Banner.RevenuePaid.Count(), 1u);
@@ -159,7 +161,7 @@ TEST_F(MediationProxyTest, StartingAgainRegistersTheCallbacksOnce) {
     proxy->LoadAd(AdType::Interstitial);
     Settle();
     lib::ShowScript quick;
-    quick.stepSeconds = 0.001;
+    quick.step = std::chrono::milliseconds(1);
     library->ScriptShow(lib::AdFormat::Interstitial, quick);
     proxy->ShowInterstitialAd("menu");
     Settle();
@@ -168,13 +170,13 @@ TEST_F(MediationProxyTest, StartingAgainRegistersTheCallbacksOnce) {
 }
 
 TEST_F(MediationProxyTest, TwoStartsAtOnceShareOneStartOfTheLibrary) {
-    library->SetStart({true, 0.05});
+    library->SetStart({true, std::chrono::milliseconds(50)});
     Task<bool> first = proxy->InitializeAsync(false);
     Task<bool> second = proxy->InitializeAsync(false);
     ASSERT_TRUE(Pump([&] { return first.IsCompleted() && second.IsCompleted(); }));
     EXPECT_TRUE(first.GetResult());
     EXPECT_TRUE(second.GetResult());
-    EXPECT_EQ(library->Recorder().CallCount("start"), 1);
+    EXPECT_EQ(static_cast<int>(library->Recorder().Calls("start").size()), 1);
 }
 
 TEST_F(MediationProxyTest, AStartBeforeTheTokenExistsFailsWithThatError) {
@@ -184,17 +186,20 @@ TEST_F(MediationProxyTest, AStartBeforeTheTokenExistsFailsWithThatError) {
     Task<bool> start = early->InitializeAsync(false);
     ASSERT_TRUE(start.IsCompleted());
     EXPECT_THROW(start.GetResult(), std::logic_error);
-    EXPECT_EQ(library->Recorder().CallCount("start"), 0);
+    EXPECT_EQ(static_cast<int>(library->Recorder().Calls("start").size()), 0);
 }
 
 // Regression: the library's callbacks come from its own thread and reached the service there.
 TEST_F(MediationProxyTest, EveryCallbackReachesTheEventsOnTheMainThread) {
     ASSERT_TRUE(Start());
     Record();
+    std::atomic<bool> libraryOnItsThread{false};
+    library->Rewarded.Displayed.Add(
+        [&](const std::string&, const lib::AdInfo&) { libraryOnItsThread = library->IsCallbackThread(); });
     proxy->LoadAd(AdType::Rewarded);
     Settle();
     lib::ShowScript quick;
-    quick.stepSeconds = 0.001;
+    quick.step = std::chrono::milliseconds(1);
     quick.clicked = true;
     library->ScriptShow(lib::AdFormat::Rewarded, quick);
     proxy->ShowRewardedAd("shop");
@@ -202,7 +207,7 @@ TEST_F(MediationProxyTest, EveryCallbackReachesTheEventsOnTheMainThread) {
     proxy->ShowBannerAd(BannerPosition::TopCenter);
     Settle();
     ASSERT_GE(events.size(), 6u);
-    EXPECT_NE(library->CallbackThreadId(), std::this_thread::get_id());
+    EXPECT_TRUE(libraryOnItsThread);
     EXPECT_TRUE(onMain);
 }
 
@@ -211,7 +216,7 @@ TEST_F(MediationProxyTest, EachLibraryCallbackBecomesItsEvent) {
     Record();
     lib::LoadScript failure;
     failure.outcome = lib::LoadScript::Outcome::Fail;
-    failure.delaySeconds = 0;
+    failure.delay = {};
     failure.errorMessage = "Network timeout";
     library->ScriptLoad(lib::AdFormat::Interstitial, failure);
     proxy->LoadAd(AdType::Interstitial);
@@ -224,20 +229,20 @@ TEST_F(MediationProxyTest, EachLibraryCallbackBecomesItsEvent) {
     proxy->LoadAd(AdType::Rewarded);
     Settle();
     lib::ShowScript clicked;
-    clicked.stepSeconds = 0.001;
+    clicked.step = std::chrono::milliseconds(1);
     clicked.clicked = true;
     library->ScriptShow(lib::AdFormat::Interstitial, clicked);
     proxy->ShowInterstitialAd("menu");
     Settle();
     lib::ShowScript rewarded;
-    rewarded.stepSeconds = 0.001;
+    rewarded.step = std::chrono::milliseconds(1);
     library->ScriptShow(lib::AdFormat::Rewarded, rewarded);
     proxy->ShowRewardedAd("shop");
     Settle();
     lib::ShowScript fails;
     fails.displayFails = true;
     fails.errorMessage = "Renderer lost";
-    fails.stepSeconds = 0.001;
+    fails.step = std::chrono::milliseconds(1);
     proxy->LoadAd(AdType::Interstitial);
     Settle();
     library->ScriptShow(lib::AdFormat::Interstitial, fails);
@@ -299,7 +304,7 @@ TEST_F(MediationProxyTest, ATypeWithoutAnAdUnitIdOnlyWarns) {
     bare->ShowRewardedAd("p");
     bare->ShowBannerAd(BannerPosition::TopLeft);
     bare->HideBanner();
-    EXPECT_TRUE(library->Recorder().Entries().empty());
+    EXPECT_TRUE(library->Recorder().Calls().empty());
 }
 
 TEST_F(MediationProxyTest, LoadsAndShowsGoByTheAndroidIdsAndBannersAreNeverLoaded) {
@@ -307,7 +312,7 @@ TEST_F(MediationProxyTest, LoadsAndShowsGoByTheAndroidIdsAndBannersAreNeverLoade
     EXPECT_FALSE(proxy->IsAdReady(AdType::Interstitial));
     proxy->LoadAd(AdType::Banner);
     proxy->ShowInterstitialAd("p");  // nothing ready: not asked to show
-    EXPECT_EQ(library->Recorder().Entries().size(), 0u);
+    EXPECT_TRUE(library->Recorder().Calls().empty());
     ASSERT_TRUE(Start());
     proxy->LoadAd(AdType::Interstitial);
     Settle();
@@ -315,7 +320,7 @@ TEST_F(MediationProxyTest, LoadsAndShowsGoByTheAndroidIdsAndBannersAreNeverLoade
     const auto shows = library->Recorder().Calls("showInterstitial");
     ASSERT_EQ(shows.size(), 1u);
     EXPECT_EQ(
-        shows[0].arguments,
+        shows[0].Arguments,
         (nlohmann::ordered_json{{"adUnitId", "inter"}, {"placement", "level_end"}, {"customData", ""}}));
 }
 
@@ -337,8 +342,8 @@ TEST_F(MediationProxyTest, BannerPositionsOutsideTheTableGoToTheBottomCentre) {
 TEST_F(MediationProxyTest, ShowingTheBannerAgainReusesItOrReplacesIt) {
     for (int i = 0; i < 3; ++i) proxy->ShowBannerAd(BannerPosition::TopCenter);
     EXPECT_EQ(library->LiveBannerCount(), 1);
-    EXPECT_EQ(library->Recorder().CallCount("createBanner"), 1);
-    EXPECT_EQ(library->Recorder().CallCount("showBanner"), 3);
+    EXPECT_EQ(static_cast<int>(library->Recorder().Calls("createBanner").size()), 1);
+    EXPECT_EQ(static_cast<int>(library->Recorder().Calls("showBanner").size()), 3);
     proxy->ShowBannerAd(BannerPosition::BottomRight);
     EXPECT_EQ(library->LiveBannerCount(), 1);
     EXPECT_EQ(library->BannerPositionOf("ban"), lib::BannerPosition::BottomRight);
@@ -355,7 +360,7 @@ TEST_F(MediationProxyTest, CallbacksAfterTheProxyHasGoneAreDropped) {
     proxy->LoadAd(AdType::Interstitial);
     proxy.reset();
     Settle();  // the answer arrives with nobody to take it
-    EXPECT_EQ(library->Recorder().Callbacks("interstitialLoaded").size(), 1u);
+    EXPECT_EQ(library->Recorder().Calls("onInterstitialLoaded").size(), 1u);
 }
 
 TEST_F(MediationProxyTest, TheServiceOverTheProxyShowsAdsAndRetriesNoFills) {
@@ -363,21 +368,23 @@ TEST_F(MediationProxyTest, TheServiceOverTheProxyShowsAdsAndRetriesNoFills) {
     ASSERT_TRUE(Start());
     lib::LoadScript noFill;
     noFill.outcome = lib::LoadScript::Outcome::NoFill;
-    noFill.delaySeconds = 0;
+    noFill.delay = {};
     library->ScriptLoad(lib::AdFormat::Interstitial, noFill);
     service->Initialize(proxy);
-    ASSERT_TRUE(Pump([&] { return library->Recorder().CallCount("loadInterstitial") == 2; }))
-        << "the failed load is tried again after its delay";
+    ASSERT_TRUE(Pump([&] {
+        return static_cast<int>(library->Recorder().Calls("loadInterstitial").size()) == 2;
+    })) << "the failed load is tried again after its delay";
     ASSERT_TRUE(Pump([&] { return service->IsInterstitialAdReady() && service->IsRewardedAdReady(); }));
 
     lib::ShowScript quick;
-    quick.stepSeconds = 0.001;
+    quick.step = std::chrono::milliseconds(1);
     library->ScriptShow(lib::AdFormat::Rewarded, quick);
     Task<AdResult> show = service->ShowRewardedAd("shop");
     ASSERT_TRUE(Pump([&] { return show.IsCompleted(); }));
     EXPECT_TRUE(show.GetResult().IsSuccess());
-    ASSERT_TRUE(Pump([&] { return library->Recorder().CallCount("loadRewardedAd") == 2; }))
-        << "the ended show loads the next rewarded ad";
+    ASSERT_TRUE(Pump([&] {
+        return static_cast<int>(library->Recorder().Calls("loadRewardedAd").size()) == 2;
+    })) << "the ended show loads the next rewarded ad";
     service->Dispose();
 }
 

@@ -13,23 +13,22 @@ using engine::tasks::Task;
 // takes it. It never owns the service, so the library's thread never holds the last reference.
 class AdQualityService::InitListener final : public sdk::ad_quality::IInitListener {
   public:
-    InitListener(std::shared_ptr<engine::tasks::MainThreadMailbox> mailbox,
-                 std::weak_ptr<AdQualityService> service)
-        : _mailbox(std::move(mailbox)), _service(std::move(service)) {}
+    InitListener(engine::tasks::MainThreadDispatcher dispatcher, std::weak_ptr<AdQualityService> service)
+        : _dispatcher(std::move(dispatcher)), _service(std::move(service)) {}
 
     void OnInitSuccess() override {
-        _mailbox->Post([service = _service] {
+        _dispatcher.Post([service = _service] {
             if (auto s = service.lock()) s->OnAdQualitySdkInitSuccess();
         });
     }
     void OnInitFailed(sdk::ad_quality::InitError error, const std::string& message) override {
-        _mailbox->Post([service = _service, error, message] {
+        _dispatcher.Post([service = _service, error, message] {
             if (auto s = service.lock()) s->OnAdQualitySdkInitFailed(error, message);
         });
     }
 
   private:
-    std::shared_ptr<engine::tasks::MainThreadMailbox> _mailbox;
+    engine::tasks::MainThreadDispatcher _dispatcher;
     std::weak_ptr<AdQualityService> _service;
 };
 
@@ -46,9 +45,7 @@ AdQualityService::AdQualityService(
     if (!_library) throw std::invalid_argument("AdQualityService needs the ad-quality library");
 }
 
-AdQualityService::~AdQualityService() {
-    if (_mailbox) _mailbox->Close();
-}
+AdQualityService::~AdQualityService() = default;
 
 Task<bool> AdQualityService::InitializeAsync() {
     if (weak_from_this().expired())
@@ -65,8 +62,11 @@ Task<bool> AdQualityService::InitializeAsync() {
     auto source = std::make_shared<engine::tasks::CompletionSource<bool>>();
     _initializationCompletionSource = source;
     try {
-        if (!_mailbox) _mailbox = engine::tasks::MainThreadMailbox::Create();
-        if (!_listener) _listener = std::make_shared<InitListener>(_mailbox, weak_from_this());
+        if (!_listener) {
+            auto dispatcher = engine::tasks::MainThreadDispatcher::Current();
+            if (!dispatcher.IsBound()) throw std::logic_error("No frame-loop scheduler is running");
+            _listener = std::make_shared<InitListener>(std::move(dispatcher), weak_from_this());
+        }
         sdk::ad_quality::Configuration record = _configuration.ToNativeConfig();
         record.SetInitListener(_listener);
         record.SetUserId(_installationToken->GetToken().Token());
@@ -93,7 +93,7 @@ void AdQualityService::OnAdQualitySdkInitFailed(sdk::ad_quality::InitError error
 std::shared_ptr<AdQualityService> AdQualityServiceFactory::Create(
     const AdQualityConfiguration& configuration,
     std::shared_ptr<installation_token::InstallationTokenProvider> installationToken) {
-    auto library = std::make_shared<sdk::ad_quality::AdQualitySdk>(
+    auto library = sdk::ad_quality::AdQualitySdk::ForDataFolder(
         std::make_shared<engine::platform::PosixFileSystem>(), engine::platform::DataFolder::Path());
     return Create(configuration, std::move(installationToken), std::move(library));
 }

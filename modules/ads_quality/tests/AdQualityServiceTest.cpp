@@ -38,7 +38,7 @@ class AdQualityServiceTest : public ::testing::Test {
     void Script(lib::InitScript::Outcome outcome) {
         lib::InitScript script;
         script.outcome = outcome;
-        script.delaySeconds = 0;
+        script.delay = {};
         script.error = lib::InitError::IllegalUserId;
         script.message = "bad user";
         library->Script(script);
@@ -75,7 +75,7 @@ TEST_F(AdQualityServiceTest, TheLibraryGetsTheKeyTheModeTheLevelAndTheTokenAsUse
     ASSERT_TRUE(Await(start));
     const auto calls = library->Recorder().Calls("initialize");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].arguments, (nlohmann::ordered_json{{"appKey", "app-key"},
+    EXPECT_EQ(calls[0].Arguments, (nlohmann::ordered_json{{"appKey", "app-key"},
                                                           {"testMode", true},
                                                           {"logLevel", 5},
                                                           {"userId", token.Token()},
@@ -115,7 +115,7 @@ TEST_F(AdQualityServiceTest, StartOutcomes) {
         Task<bool> start = service->InitializeAsync();
         ASSERT_TRUE(Await(start));
         EXPECT_EQ(start.GetResult(), c.result);
-        ASSERT_TRUE(library->WaitIdle());
+        library->WaitForCallbacks();
         loop.RunFrames(2);
         EXPECT_EQ(service->IsInitialized(), c.result);
     }
@@ -139,7 +139,7 @@ TEST_F(AdQualityServiceTest, AnErrorWhileStartingCompletesTheTaskWithIt) {
     Task<bool> again = service->InitializeAsync();
     ASSERT_TRUE(Await(again));
     EXPECT_TRUE(again.GetResult());
-    EXPECT_EQ(library->Recorder().CallCount("initialize"), 2);
+    EXPECT_EQ(static_cast<int>(library->Recorder().Calls("initialize").size()), 2);
 }
 
 TEST_F(AdQualityServiceTest, ASecondStartWaitsForThePendingOneAndAfterSuccessAsksNothing) {
@@ -157,25 +157,26 @@ TEST_F(AdQualityServiceTest, ASecondStartWaitsForThePendingOneAndAfterSuccessAsk
     Task<bool> third = service->InitializeAsync();
     ASSERT_TRUE(third.IsCompleted());
     EXPECT_TRUE(third.GetResult());
-    EXPECT_EQ(library->Recorder().CallCount("initialize"), 1);
+    EXPECT_EQ(static_cast<int>(library->Recorder().Calls("initialize").size()), 1);
 }
 
 TEST_F(AdQualityServiceTest, TheAnswerFromTheLibrarysThreadCompletesTheStartOnTheMainThread) {
-    library->Script({lib::InitScript::Outcome::Success, lib::InitError::Unknown, "", 0.02});
+    library->Script(
+        {lib::InitScript::Outcome::Success, lib::InitError::Unknown, "", std::chrono::milliseconds(20)});
     auto service = Service();
     bool resumedOnMain = false;
     Task<void> waiter = StartAndNoteTheThread(service, loop.GetScheduler(), resumedOnMain);
     ASSERT_TRUE(Await(waiter));
     EXPECT_TRUE(resumedOnMain);
-    EXPECT_NE(library->CallbackThreadId(), std::this_thread::get_id());
+    EXPECT_EQ(library->Recorder().Calls("onInitSuccess").size(), 1u);
 }
 
 TEST_F(AdQualityServiceTest, AnAnswerAfterTheServiceHasGoneIsDropped) {
-    library->Script({lib::InitScript::Outcome::Success, lib::InitError::Unknown, "", 0});
+    library->Script({lib::InitScript::Outcome::Success, lib::InitError::Unknown, "", {}});
     auto service = Service();
     Task<bool> start = service->InitializeAsync();
     service.reset();
-    ASSERT_TRUE(library->WaitIdle());
+    library->WaitForCallbacks();
     loop.RunFrames(2);
     EXPECT_FALSE(start.IsCompleted()) << "the start's waiter unwinds when the frame loop shuts down";
 }

@@ -1,4 +1,4 @@
-#include "ad_mediation/MediationRecords.h"
+#include "sdk/ad_mediation/MediationRecords.h"
 
 namespace sdk::ad_mediation {
 

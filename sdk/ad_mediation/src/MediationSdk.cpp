@@ -1,6 +1,7 @@
-#include "ad_mediation/MediationSdk.h"
+#include "sdk/ad_mediation/MediationSdk.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace sdk::ad_mediation {
 
@@ -20,8 +21,16 @@ const char* FormatKey(AdFormat format) {
 }
 }  // namespace
 
-MediationSdk::MediationSdk(std::shared_ptr<engine::platform::IFileSystem> fileSystem, std::string dataFolder)
-    : _recorder(ServiceName, std::move(fileSystem), std::move(dataFolder)) {
+MediationSdk::MediationSdk() : MediationSdk(std::make_shared<recording::CallRecorder>()) {}
+
+std::shared_ptr<MediationSdk> MediationSdk::ForDataFolder(
+    std::shared_ptr<engine::platform::IFileSystem> fileSystem, const std::string& dataFolder) {
+    return std::make_shared<MediationSdk>(std::make_shared<recording::CallRecorder>(
+        std::move(fileSystem), recording::CallRecorder::OutboxPath(dataFolder, "ad_mediation")));
+}
+
+MediationSdk::MediationSdk(std::shared_ptr<recording::CallRecorder> recorder)
+    : _recorder(std::move(recorder)) {
     LoadScript banner;
     banner.revenue = 0;
     _defaultLoads[AdFormat::Interstitial] = LoadScript{};
@@ -29,38 +38,36 @@ MediationSdk::MediationSdk(std::shared_ptr<engine::platform::IFileSystem> fileSy
     _defaultLoads[AdFormat::Banner] = banner;
 }
 
-MediationSdk::~MediationSdk() {
-    _worker.Stop();
-}
+MediationSdk::~MediationSdk() = default;
 
 // ---- Start ----------------------------------------------------------------------------------------
 
 void MediationSdk::SetUserId(const std::string& userId) {
-    _recorder.RecordCall("setUserId", {{"userId", userId}}, {"userId"});
+    _recorder->Record("setUserId", {{"userId", userId}}, {"userId"});
 }
 
 void MediationSdk::SetVerboseLogging(bool enabled) {
-    _recorder.RecordCall("setVerboseLogging", {{"enabled", enabled}});
+    _recorder->Record("setVerboseLogging", {{"enabled", enabled}});
 }
 
 void MediationSdk::SetHasUserConsent(bool hasUserConsent) {
-    _recorder.RecordCall("setHasUserConsent", {{"hasUserConsent", hasUserConsent}});
+    _recorder->Record("setHasUserConsent", {{"hasUserConsent", hasUserConsent}});
     std::lock_guard lock(_mutex);
     _hasUserConsent = hasUserConsent;
 }
 
 void MediationSdk::Start() {
-    _recorder.RecordCall("start");
+    _recorder->Record("start");
     StartScript script;
     {
         std::lock_guard lock(_mutex);
         script = _startScript;
     }
-    _worker.Schedule(script.delaySeconds, [this, succeeds = script.succeeds] { EmitStartedNow(succeeds); });
+    _worker.Post([this, succeeds = script.succeeds] { EmitStartedNow(succeeds); }, script.delay);
 }
 
 void MediationSdk::EmitStarted(bool succeeded) {
-    _worker.Schedule(0, [this, succeeded] { EmitStartedNow(succeeded); });
+    _worker.Post([this, succeeded] { EmitStartedNow(succeeded); });
 }
 
 void MediationSdk::EmitStartedNow(bool succeeded) {
@@ -71,14 +78,14 @@ void MediationSdk::EmitStartedNow(bool succeeded) {
         configuration.IsSuccessfullyInitialized = succeeded;
         configuration.HasUserConsent = _hasUserConsent;
     }
-    _recorder.RecordCallback("started", {{"success", succeeded}});
+    _recorder->Record("onStarted", {{"success", succeeded}});
     Started.Invoke(configuration);
 }
 
 // ---- Loads and shows ------------------------------------------------------------------------------
 
 void MediationSdk::LoadInterstitial(const std::string& adUnitId) {
-    _recorder.RecordCall("loadInterstitial", {{"adUnitId", adUnitId}});
+    _recorder->Record("loadInterstitial", {{"adUnitId", adUnitId}});
     Load(AdFormat::Interstitial, adUnitId);
 }
 
@@ -88,13 +95,13 @@ bool MediationSdk::IsInterstitialReady(const std::string& adUnitId) {
 
 void MediationSdk::ShowInterstitial(const std::string& adUnitId, const std::string& placement,
                                     const std::string& customData) {
-    _recorder.RecordCall("showInterstitial",
-                         {{"adUnitId", adUnitId}, {"placement", placement}, {"customData", customData}});
+    _recorder->Record("showInterstitial",
+                      {{"adUnitId", adUnitId}, {"placement", placement}, {"customData", customData}});
     Show(AdFormat::Interstitial, adUnitId, placement);
 }
 
 void MediationSdk::LoadRewardedAd(const std::string& adUnitId) {
-    _recorder.RecordCall("loadRewardedAd", {{"adUnitId", adUnitId}});
+    _recorder->Record("loadRewardedAd", {{"adUnitId", adUnitId}});
     Load(AdFormat::Rewarded, adUnitId);
 }
 
@@ -104,8 +111,8 @@ bool MediationSdk::IsRewardedAdReady(const std::string& adUnitId) {
 
 void MediationSdk::ShowRewardedAd(const std::string& adUnitId, const std::string& placement,
                                   const std::string& customData) {
-    _recorder.RecordCall("showRewardedAd",
-                         {{"adUnitId", adUnitId}, {"placement", placement}, {"customData", customData}});
+    _recorder->Record("showRewardedAd",
+                      {{"adUnitId", adUnitId}, {"placement", placement}, {"customData", customData}});
     Show(AdFormat::Rewarded, adUnitId, placement);
 }
 
@@ -113,8 +120,11 @@ InterstitialCallbacks& MediationSdk::Fullscreen(AdFormat format) {
     return format == AdFormat::Rewarded ? static_cast<InterstitialCallbacks&>(Rewarded) : Interstitial;
 }
 
+// Callbacks are recorded as "on<Name>": "onInterstitialLoaded".
 void MediationSdk::Callback(const std::string& name, const std::string& adUnitId) {
-    _recorder.RecordCallback(name, {{"adUnitId", adUnitId}});
+    std::string recorded = "on" + name;
+    recorded[2] = static_cast<char>(std::toupper(static_cast<unsigned char>(recorded[2])));
+    _recorder->Record(std::move(recorded), {{"adUnitId", adUnitId}});
 }
 
 AdInfo MediationSdk::MakeAd(AdFormat format, const std::string& adUnitId, const LoadScript& script) {
@@ -149,7 +159,7 @@ void MediationSdk::Load(AdFormat format, const std::string& adUnitId) {
     std::unique_lock lock(_mutex);
     if (!_started) {
         lock.unlock();
-        _worker.Schedule(0, [this, format, adUnitId, prefix] {
+        _worker.Post([this, format, adUnitId, prefix] {
             Callback(prefix + "LoadFailed", adUnitId);
             Fullscreen(format).LoadFailed.Invoke(adUnitId,
                                                  ErrorInfo{ErrorInfo::Unspecified, "SDK not started"});
@@ -162,7 +172,7 @@ void MediationSdk::Load(AdFormat format, const std::string& adUnitId) {
         // Already loaded: the library says so again.
         AdInfo ad = *unit.ready;
         lock.unlock();
-        _worker.Schedule(0, [this, format, adUnitId, prefix, ad] {
+        _worker.Post([this, format, adUnitId, prefix, ad] {
             Callback(prefix + "Loaded", adUnitId);
             Fullscreen(format).Loaded.Invoke(adUnitId, ad);
         });
@@ -172,24 +182,26 @@ void MediationSdk::Load(AdFormat format, const std::string& adUnitId) {
     const LoadScript script = NextLoad(format);
     const AdInfo ad = MakeAd(format, adUnitId, script);
     lock.unlock();
-    _worker.Schedule(script.delaySeconds, [this, format, adUnitId, prefix, script, ad] {
-        {
-            std::lock_guard guard(_mutex);
-            Unit& u = _units[{format, adUnitId}];
-            u.loading = false;
-            if (script.outcome == LoadScript::Outcome::Fill) u.ready = ad;
-        }
-        if (script.outcome == LoadScript::Outcome::Fill) {
-            Callback(prefix + "Loaded", adUnitId);
-            Fullscreen(format).Loaded.Invoke(adUnitId, ad);
-            return;
-        }
-        ErrorInfo error = script.outcome == LoadScript::Outcome::NoFill
-                              ? ErrorInfo{ErrorInfo::NoFill, "No fill"}
-                              : ErrorInfo{ErrorInfo::Unspecified, script.errorMessage};
-        Callback(prefix + "LoadFailed", adUnitId);
-        Fullscreen(format).LoadFailed.Invoke(adUnitId, error);
-    });
+    _worker.Post(
+        [this, format, adUnitId, prefix, script, ad] {
+            {
+                std::lock_guard guard(_mutex);
+                Unit& u = _units[{format, adUnitId}];
+                u.loading = false;
+                if (script.outcome == LoadScript::Outcome::Fill) u.ready = ad;
+            }
+            if (script.outcome == LoadScript::Outcome::Fill) {
+                Callback(prefix + "Loaded", adUnitId);
+                Fullscreen(format).Loaded.Invoke(adUnitId, ad);
+                return;
+            }
+            ErrorInfo error = script.outcome == LoadScript::Outcome::NoFill
+                                  ? ErrorInfo{ErrorInfo::NoFill, "No fill"}
+                                  : ErrorInfo{ErrorInfo::Unspecified, script.errorMessage};
+            Callback(prefix + "LoadFailed", adUnitId);
+            Fullscreen(format).LoadFailed.Invoke(adUnitId, error);
+        },
+        script.delay);
 }
 
 bool MediationSdk::IsReady(AdFormat format, const std::string& adUnitId) {
@@ -205,7 +217,7 @@ void MediationSdk::Show(AdFormat format, const std::string& adUnitId, const std:
     ShowScript script = NextShow(format);
     if (it == _units.end() || !it->second.ready) {
         lock.unlock();
-        _worker.Schedule(0, [this, format, adUnitId, prefix, placement] {
+        _worker.Post([this, format, adUnitId, prefix, placement] {
             AdInfo ad;
             ad.AdUnitIdentifier = adUnitId;
             ad.Placement = placement;
@@ -221,12 +233,14 @@ void MediationSdk::Show(AdFormat format, const std::string& adUnitId, const std:
     lock.unlock();
 
     auto& callbacks = Fullscreen(format);
-    const double step = script.stepSeconds;
+    const auto step = script.step;
     if (script.displayFails) {
-        _worker.Schedule(step, [this, &callbacks, adUnitId, prefix, ad, message = script.errorMessage] {
-            Callback(prefix + "DisplayFailed", adUnitId);
-            callbacks.DisplayFailed.Invoke(adUnitId, ErrorInfo{ErrorInfo::Unspecified, message}, ad);
-        });
+        _worker.Post(
+            [this, &callbacks, adUnitId, prefix, ad, message = script.errorMessage] {
+                Callback(prefix + "DisplayFailed", adUnitId);
+                callbacks.DisplayFailed.Invoke(adUnitId, ErrorInfo{ErrorInfo::Unspecified, message}, ad);
+            },
+            step);
         return;
     }
     auto emit = [this, adUnitId, ad, prefix](std::string name, AdCallbacks& list) {
@@ -240,25 +254,25 @@ void MediationSdk::Show(AdFormat format, const std::string& adUnitId, const std:
         Rewarded.RewardReceived.Invoke(adUnitId, reward, ad);
     };
     const bool rewards = format == AdFormat::Rewarded && script.rewardGiven;
-    _worker.Schedule(step, emit("Displayed", callbacks.Displayed));
-    _worker.Schedule(step, emit("RevenuePaid", callbacks.RevenuePaid));
-    if (script.clicked) _worker.Schedule(step, emit("Clicked", callbacks.Clicked));
-    if (rewards && !script.rewardAfterHidden) _worker.Schedule(2 * step, reward);
-    if (script.endsByItself) _worker.Schedule(3 * step, emit("Hidden", callbacks.Hidden));
-    if (rewards && script.rewardAfterHidden) _worker.Schedule(4 * step, reward);
+    _worker.Post(emit("Displayed", callbacks.Displayed), step);
+    _worker.Post(emit("RevenuePaid", callbacks.RevenuePaid), step);
+    if (script.clicked) _worker.Post(emit("Clicked", callbacks.Clicked), step);
+    if (rewards && !script.rewardAfterHidden) _worker.Post(reward, 2 * step);
+    if (script.endsByItself) _worker.Post(emit("Hidden", callbacks.Hidden), 3 * step);
+    if (rewards && script.rewardAfterHidden) _worker.Post(reward, 4 * step);
 }
 
 // ---- Banners --------------------------------------------------------------------------------------
 
 void MediationSdk::CreateBanner(const std::string& adUnitId, BannerPosition position) {
-    _recorder.RecordCall("createBanner",
-                         {{"adUnitId", adUnitId}, {"position", static_cast<std::int32_t>(position)}});
+    _recorder->Record("createBanner",
+                      {{"adUnitId", adUnitId}, {"position", static_cast<std::int32_t>(position)}});
     std::lock_guard lock(_mutex);
     _banners.push_back({adUnitId, position, false});
 }
 
 void MediationSdk::ShowBanner(const std::string& adUnitId) {
-    _recorder.RecordCall("showBanner", {{"adUnitId", adUnitId}});
+    _recorder->Record("showBanner", {{"adUnitId", adUnitId}});
     double revenue = 0;
     bool any = false;
     {
@@ -278,14 +292,16 @@ void MediationSdk::ShowBanner(const std::string& adUnitId) {
         std::lock_guard lock(_mutex);
         ad = MakeAd(AdFormat::Banner, adUnitId, script);
     }
-    _worker.Schedule(0.1, [this, adUnitId, ad] {
-        Callback("bannerRevenuePaid", adUnitId);
-        Banner.RevenuePaid.Invoke(adUnitId, ad);
-    });
+    _worker.Post(
+        [this, adUnitId, ad] {
+            Callback("bannerRevenuePaid", adUnitId);
+            Banner.RevenuePaid.Invoke(adUnitId, ad);
+        },
+        std::chrono::milliseconds(100));
 }
 
 void MediationSdk::HideBanner(const std::string& adUnitId) {
-    _recorder.RecordCall("hideBanner", {{"adUnitId", adUnitId}});
+    _recorder->Record("hideBanner", {{"adUnitId", adUnitId}});
     std::lock_guard lock(_mutex);
     for (auto& b : _banners) {
         if (b.adUnitId == adUnitId) b.shown = false;
@@ -293,7 +309,7 @@ void MediationSdk::HideBanner(const std::string& adUnitId) {
 }
 
 void MediationSdk::DestroyBanner(const std::string& adUnitId) {
-    _recorder.RecordCall("destroyBanner", {{"adUnitId", adUnitId}});
+    _recorder->Record("destroyBanner", {{"adUnitId", adUnitId}});
     std::lock_guard lock(_mutex);
     std::erase_if(_banners, [&](const BannerView& b) { return b.adUnitId == adUnitId; });
 }
@@ -309,7 +325,7 @@ void MediationSdk::EmitBannerEvent(const std::string& adUnitId, BannerEvent even
         script.revenue = 0;
         ad = MakeAd(AdFormat::Banner, adUnitId, script);
     }
-    _worker.Schedule(0, [this, adUnitId, ad, event] {
+    _worker.Post([this, adUnitId, ad, event] {
         switch (event) {
             case BannerEvent::Clicked:
                 Callback("bannerClicked", adUnitId);

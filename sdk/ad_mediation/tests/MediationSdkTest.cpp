@@ -6,8 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "ad_mediation/MediationSdk.h"
 #include "engine/platform/FaultInjectingFileSystem.h"
+#include "sdk/ad_mediation/MediationSdk.h"
+#include "sdk/recording/RecordedCalls.h"
 
 using namespace sdk::ad_mediation;
 
@@ -59,7 +60,7 @@ void Listen(MediationSdk& sdk, Journal& journal) {
 
 void StartAndWait(MediationSdk& sdk) {
     sdk.Start();
-    ASSERT_TRUE(sdk.WaitIdle());
+    sdk.WaitForCallbacks();
 }
 
 }  // namespace
@@ -69,9 +70,9 @@ TEST(MediationSdk, Hello) {
     Journal journal;
     Listen(sdk, journal);
     sdk.Start();
-    ASSERT_TRUE(sdk.WaitIdle());
+    sdk.WaitForCallbacks();
     sdk.LoadInterstitial("inter-1");
-    ASSERT_TRUE(sdk.WaitIdle());
+    sdk.WaitForCallbacks();
     EXPECT_TRUE(sdk.IsInterstitialReady("inter-1"));
     EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"started", "loaded inter-1"}));
     EXPECT_FALSE(journal.AnyOnCallerThread()) << "callbacks come from the library's thread";
@@ -95,11 +96,11 @@ TEST(MediationSdk, ScriptedLoadsFillOrFailWithTheirErrors) {
         StartAndWait(sdk);
         LoadScript script;
         script.outcome = c.outcome;
-        script.delaySeconds = 0;
+        script.delay = {};
         script.errorMessage = "Network timeout";
         sdk.ScriptLoad(AdFormat::Rewarded, script);
         sdk.LoadRewardedAd("r");
-        ASSERT_TRUE(sdk.WaitIdle());
+        sdk.WaitForCallbacks();
         EXPECT_EQ(journal.Entries().back(), c.expected);
         EXPECT_EQ(sdk.IsRewardedAdReady("r"), c.ready);
     }
@@ -109,11 +110,11 @@ TEST(MediationSdk, LoadsBeforeTheStartFailAndAFailedStartStartsNothing) {
     MediationSdk sdk;
     Journal journal;
     Listen(sdk, journal);
-    sdk.SetStart({false, 0});
+    sdk.SetStart({false, {}});
     sdk.LoadInterstitial("i");
     StartAndWait(sdk);
     sdk.LoadInterstitial("i");
-    ASSERT_TRUE(sdk.WaitIdle());
+    sdk.WaitForCallbacks();
     EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"loadFailed i -1 SDK not started", "failed",
                                                            "loadFailed i -1 SDK not started"}));
     EXPECT_FALSE(sdk.IsStarted());
@@ -126,7 +127,7 @@ TEST(MediationSdk, ShowsPlayOutAsScripted) {
         std::vector<std::string> expected;
     };
     ShowScript plain;
-    plain.stepSeconds = 0.001;
+    plain.step = std::chrono::milliseconds(1);
     ShowScript clickedAndLateReward = plain;
     clickedAndLateReward.clicked = true;
     clickedAndLateReward.rewardAfterHidden = true;
@@ -153,14 +154,14 @@ TEST(MediationSdk, ShowsPlayOutAsScripted) {
         Journal journal;
         StartAndWait(sdk);
         LoadScript quick;
-        quick.delaySeconds = 0;
+        quick.delay = {};
         sdk.ScriptLoad(c.format, quick);
         if (c.format == AdFormat::Rewarded) {
             sdk.LoadRewardedAd("u");
         } else {
             sdk.LoadInterstitial("u");
         }
-        ASSERT_TRUE(sdk.WaitIdle());
+        sdk.WaitForCallbacks();
         Listen(sdk, journal);
         sdk.ScriptShow(c.format, c.script);
         if (c.format == AdFormat::Rewarded) {
@@ -169,7 +170,7 @@ TEST(MediationSdk, ShowsPlayOutAsScripted) {
         } else {
             sdk.ShowInterstitial("u", "menu", "");
         }
-        ASSERT_TRUE(sdk.WaitIdle());
+        sdk.WaitForCallbacks();
         EXPECT_EQ(journal.Entries(), c.expected) << "case " << i;
     }
 }
@@ -180,7 +181,7 @@ TEST(MediationSdk, AShowWithNothingLoadedFailsToDisplay) {
     Listen(sdk, journal);
     StartAndWait(sdk);
     sdk.ShowInterstitial("i", "p", "");
-    ASSERT_TRUE(sdk.WaitIdle());
+    sdk.WaitForCallbacks();
     EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"started", "displayFailed Ad not ready"}));
 }
 
@@ -211,23 +212,23 @@ TEST(MediationSdk, BannersReportRevenueAndScriptedEventsFromTheLibraryThread) {
     sdk.ShowBanner("b");
     sdk.EmitBannerEvent("b", BannerEvent::Expanded);
     sdk.EmitBannerEvent("no-such-banner", BannerEvent::Expanded);
-    ASSERT_TRUE(sdk.WaitIdle());
+    sdk.WaitForCallbacks();
     EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"expanded", "revenue b BANNER 1"}));
     EXPECT_FALSE(journal.AnyOnCallerThread());
 }
 
-TEST(MediationSdk, CallsGoToTheOutboxWithTheUserIdShortened) {
+TEST(MediationSdk, CallsAndCallbacksGoToTheOutboxWithTheUserIdShortened) {
     auto fs = std::make_shared<engine::platform::FaultInjectingFileSystem>();
-    MediationSdk sdk(fs, "/data");
-    sdk.SetUserId("0123456789abcdef0123456789abcdef");
-    sdk.LoadInterstitial("inter");  // before the start: fails
-    ASSERT_TRUE(sdk.WaitIdle());
-    const auto lines = fs->ReadAllLines("/data/outbox/ad_mediation.jsonl");
+    auto sdk = MediationSdk::ForDataFolder(fs, "/data");
+    sdk->SetUserId("0123456789abcdef0123456789abcdef");
+    sdk->LoadInterstitial("inter");  // before the start: fails
+    sdk->WaitForCallbacks();
+    EXPECT_EQ(sdk::recording::CallNames(sdk->Recorder()),
+              (std::vector<std::string>{"setUserId", "loadInterstitial", "onInterstitialLoadFailed"}));
+    EXPECT_EQ(sdk::recording::ArgumentsOf(sdk->Recorder(), "setUserId"),
+              "{\"userId\":\"0123456789abcdef0123456789abcdef\"}");
+    const auto lines = fs->ReadAllLines("/data/sdk_outbox/ad_mediation.jsonl");
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "{\"seq\":1,\"kind\":\"call\",\"name\":\"setUserId\",\"userId\":\"0123...\"}");
-    EXPECT_EQ(lines[1], "{\"seq\":2,\"kind\":\"call\",\"name\":\"loadInterstitial\",\"adUnitId\":\"inter\"}");
-    EXPECT_EQ(lines[2],
-              "{\"seq\":3,\"kind\":\"callback\",\"name\":\"interstitialLoadFailed\",\"adUnitId\":\"inter\"}");
-    EXPECT_EQ(sdk.Recorder().Calls("setUserId").at(0).arguments["userId"],
-              "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(nlohmann::json::parse(lines[0])["args"].dump(), "{\"userId\":\"0123...\"}");
+    EXPECT_EQ(nlohmann::json::parse(lines[2])["call"], "onInterstitialLoadFailed");
 }

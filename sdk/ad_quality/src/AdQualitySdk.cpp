@@ -1,4 +1,4 @@
-#include "ad_quality/AdQualitySdk.h"
+#include "sdk/ad_quality/AdQualitySdk.h"
 
 namespace sdk::ad_quality {
 
@@ -36,11 +36,17 @@ std::string_view EnumName(InitError error) {
     return {};
 }
 
-AdQualitySdk::AdQualitySdk(std::shared_ptr<engine::platform::IFileSystem> fileSystem, std::string dataFolder)
-    : _recorder(ServiceName, std::move(fileSystem), std::move(dataFolder)) {}
+AdQualitySdk::AdQualitySdk() : AdQualitySdk(std::make_shared<recording::CallRecorder>()) {}
 
-AdQualitySdk::~AdQualitySdk() {
-    _worker.Stop();
+AdQualitySdk::AdQualitySdk(std::shared_ptr<recording::CallRecorder> recorder)
+    : _recorder(std::move(recorder)) {}
+
+AdQualitySdk::~AdQualitySdk() = default;
+
+std::shared_ptr<AdQualitySdk> AdQualitySdk::ForDataFolder(
+    std::shared_ptr<engine::platform::IFileSystem> fileSystem, const std::string& dataFolder) {
+    return std::make_shared<AdQualitySdk>(std::make_shared<recording::CallRecorder>(
+        std::move(fileSystem), recording::CallRecorder::OutboxPath(dataFolder, "ad_quality")));
 }
 
 void AdQualitySdk::Script(InitScript script) {
@@ -57,13 +63,13 @@ InitScript AdQualitySdk::NextScript() {
 }
 
 void AdQualitySdk::Initialize(const std::string& appKey, const Configuration& configuration) {
-    _recorder.RecordCall("initialize",
-                         {{"appKey", appKey},
-                          {"testMode", configuration.TestMode()},
-                          {"logLevel", static_cast<std::int32_t>(configuration.GetLogLevel())},
-                          {"userId", configuration.UserId()},
-                          {"hasListener", configuration.InitListener() != nullptr}},
-                         {"appKey", "userId"});
+    _recorder->Record("initialize",
+                      {{"appKey", appKey},
+                       {"testMode", configuration.TestMode()},
+                       {"logLevel", static_cast<std::int32_t>(configuration.GetLogLevel())},
+                       {"userId", configuration.UserId()},
+                       {"hasListener", configuration.InitListener() != nullptr}},
+                      {"appKey", "userId"});
     InitScript script = NextScript();
     if (script.outcome == InitScript::Outcome::Throw) throw std::runtime_error(script.message);
     if (appKey.empty()) {
@@ -73,17 +79,19 @@ void AdQualitySdk::Initialize(const std::string& appKey, const Configuration& co
     }
     std::shared_ptr<IInitListener> listener = configuration.InitListener();
     if (!listener || script.outcome == InitScript::Outcome::NoAnswer) return;
-    _worker.Schedule(script.delaySeconds, [this, listener, script] {
-        if (script.outcome != InitScript::Outcome::Failure) {
-            _recorder.RecordCallback("initSuccess");
-            listener->OnInitSuccess();
-        }
-        if (script.outcome != InitScript::Outcome::Success) {
-            _recorder.RecordCallback(
-                "initFailed", {{"error", std::string(EnumName(script.error))}, {"message", script.message}});
-            listener->OnInitFailed(script.error, script.message);
-        }
-    });
+    _worker.Post(
+        [this, listener, script] {
+            if (script.outcome != InitScript::Outcome::Failure) {
+                _recorder->Record("onInitSuccess");
+                listener->OnInitSuccess();
+            }
+            if (script.outcome != InitScript::Outcome::Success) {
+                _recorder->Record("onInitFailed", {{"error", std::string(EnumName(script.error))},
+                                                   {"message", script.message}});
+                listener->OnInitFailed(script.error, script.message);
+            }
+        },
+        script.delay);
 }
 
 }  // namespace sdk::ad_quality

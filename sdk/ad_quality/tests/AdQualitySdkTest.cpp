@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "ad_quality/AdQualitySdk.h"
 #include "engine/platform/FaultInjectingFileSystem.h"
+#include "sdk/ad_quality/AdQualitySdk.h"
 
 using namespace sdk::ad_quality;
 
@@ -40,7 +40,7 @@ TEST(AdQualitySdk, Hello) {
     AdQualitySdk sdk;
     auto listener = std::make_shared<Listener>();
     sdk.Initialize("app-key", Configuration().SetInitListener(listener).SetUserId("user"));
-    ASSERT_TRUE(sdk.WaitIdle());
+    sdk.WaitForCallbacks();
     EXPECT_EQ(listener->Answers(), std::vector<std::string>{"success"});
     EXPECT_FALSE(listener->onCaller) << "the listener is called from the library's thread";
 }
@@ -65,10 +65,10 @@ TEST(AdQualitySdk, ScriptedAnswers) {
         auto listener = std::make_shared<Listener>();
         InitScript script;
         script.outcome = c.outcome;
-        script.delaySeconds = 0;
+        script.delay = {};
         sdk.Script(script);
         sdk.Initialize(c.appKey, Configuration().SetInitListener(listener));
-        ASSERT_TRUE(sdk.WaitIdle());
+        sdk.WaitForCallbacks();
         EXPECT_EQ(listener->Answers(), c.expected);
     }
 }
@@ -76,21 +76,24 @@ TEST(AdQualitySdk, ScriptedAnswers) {
 TEST(AdQualitySdk, AScriptedThrowAnswersNothing) {
     AdQualitySdk sdk;
     auto listener = std::make_shared<Listener>();
-    sdk.Script({InitScript::Outcome::Throw, InitError::Unknown, "native crash", 0});
+    sdk.Script({InitScript::Outcome::Throw, InitError::Unknown, "native crash", {}});
     EXPECT_THROW(sdk.Initialize("k", Configuration().SetInitListener(listener)), std::runtime_error);
-    ASSERT_TRUE(sdk.WaitIdle());
+    sdk.WaitForCallbacks();
     EXPECT_TRUE(listener->Answers().empty());
 }
 
 TEST(AdQualitySdk, TheOutboxShowsOnlyPrefixesOfTheKeyAndTheUserId) {
     auto fs = std::make_shared<engine::platform::FaultInjectingFileSystem>();
-    AdQualitySdk sdk(fs, "/data");
-    sdk.Script({InitScript::Outcome::NoAnswer, InitError::Unknown, "", 0});
-    sdk.Initialize("secret-app-key", Configuration()
-                                         .SetTestMode(true)
-                                         .SetLogLevel(LogLevel::Verbose)
-                                         .SetUserId("0123456789abcdef0123456789abcdef"));
-    EXPECT_EQ(fs->ReadAll("/data/outbox/ad_quality.jsonl"),
-              "{\"seq\":1,\"kind\":\"call\",\"name\":\"initialize\",\"appKey\":\"secr...\",\"testMode\":true,"
-              "\"logLevel\":5,\"userId\":\"0123...\",\"hasListener\":false}\n");
+    auto sdk = AdQualitySdk::ForDataFolder(fs, "/data");
+    sdk->Script({InitScript::Outcome::NoAnswer, InitError::Unknown, "", {}});
+    sdk->Initialize("secret-app-key", Configuration()
+                                          .SetTestMode(true)
+                                          .SetLogLevel(LogLevel::Verbose)
+                                          .SetUserId("0123456789abcdef0123456789abcdef"));
+    const auto lines = fs->ReadAllLines("/data/sdk_outbox/ad_quality.jsonl");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(nlohmann::ordered_json::parse(lines[0])["args"].dump(),
+              "{\"appKey\":\"secr...\",\"testMode\":true,\"logLevel\":5,\"userId\":\"0123...\","
+              "\"hasListener\":false}");
+    EXPECT_EQ(sdk->Recorder().Calls("initialize").at(0).Arguments["appKey"], "secret-app-key");
 }

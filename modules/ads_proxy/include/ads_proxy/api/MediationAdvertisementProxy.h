@@ -15,13 +15,13 @@
 #include <memory>
 #include <string>
 
-#include "ad_mediation/MediationSdk.h"
 #include "ads_core/api/AbstractAdvertisementProxy.h"
 #include "ads_proxy/configuration/MediationConfiguration.h"
 #include "engine/tasks/CompletionSource.h"
-#include "engine/tasks/MainThreadMailbox.h"
+#include "engine/tasks/MainThreadDispatcher.h"
 #include "engine/tasks/Task.h"
 #include "installation_token/api/InstallationTokenProvider.h"
+#include "sdk/ad_mediation/MediationSdk.h"
 #include "value_logger/api/Logger.h"
 
 namespace qmodules::ads_proxy {
@@ -91,7 +91,7 @@ class MediationAdvertisementProxy final : public ads_core::AbstractAdvertisement
     ads_core::AdStateChangedEvent _onBannerAdStateChanged;
     ads_core::AdRevenueEvent _onAdRevenue;
     std::shared_ptr<sdk::ad_mediation::MediationSdk> _library;
-    std::shared_ptr<engine::tasks::MainThreadMailbox> _mailbox;
+    engine::tasks::MainThreadDispatcher _dispatcher;
     bool _startHandlerAdded = false;
     bool _callbacksRegistered = false;
     bool _started = false;

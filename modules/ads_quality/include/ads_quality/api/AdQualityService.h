@@ -14,12 +14,12 @@
 #include <memory>
 #include <string>
 
-#include "ad_quality/AdQualitySdk.h"
 #include "ads_quality/configuration/AdQualityConfiguration.h"
 #include "engine/tasks/CompletionSource.h"
-#include "engine/tasks/MainThreadMailbox.h"
+#include "engine/tasks/MainThreadDispatcher.h"
 #include "engine/tasks/Task.h"
 #include "installation_token/api/InstallationTokenProvider.h"
+#include "sdk/ad_quality/AdQualitySdk.h"
 #include "value_logger/api/Logger.h"
 
 namespace qmodules::ads_quality {
@@ -49,7 +49,6 @@ class AdQualityService final : public std::enable_shared_from_this<AdQualityServ
     value_logger::Logger _logger;
     std::shared_ptr<engine::tasks::CompletionSource<bool>> _initializationCompletionSource;
     std::shared_ptr<sdk::ad_quality::AdQualitySdk> _library;
-    std::shared_ptr<engine::tasks::MainThreadMailbox> _mailbox;
     std::shared_ptr<InitListener> _listener;
     bool _initialized = false;
 };

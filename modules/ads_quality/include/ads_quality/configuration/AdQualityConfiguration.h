@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "ad_quality/AdQualitySdk.h"
 #include "ads_quality/data/LogLevel.h"
+#include "sdk/ad_quality/AdQualitySdk.h"
 
 namespace qmodules::ads_quality {
 

@@ -2,8 +2,9 @@
 // AdQualitySdk: a local stand-in for the ad-quality service's client library. Initialize takes an app
 // key and a configuration record and answers the record's start listener from the library's own
 // thread: success, or a failure with an error code and a message, as the test side scripts it (an
-// empty app key always fails with IllegalAppKey). Every call and answer is recorded, the app key only
-// as a short prefix in the outbox. Nothing goes on the network. Thread-safe.
+// empty app key always fails with IllegalAppKey). Every call and answer ("on...") is recorded, the
+// app key and the user id only as a short prefix in the outbox. Nothing goes on the network.
+// Thread-safe.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -15,8 +16,8 @@
 #include <vector>
 
 #include "engine/platform/FileSystem.h"
-#include "stand_in/CallRecorder.h"
-#include "stand_in/Worker.h"
+#include "sdk/recording/CallRecorder.h"
+#include "sdk/recording/CallbackWorker.h"
 
 namespace sdk::ad_quality {
 
@@ -78,15 +79,17 @@ struct InitScript {
     Outcome outcome = Outcome::Success;
     InitError error = InitError::InternalError;
     std::string message = "Initialization failed";
-    double delaySeconds = 0.05;
+    std::chrono::milliseconds delay{50};
 };
 
 class AdQualitySdk {
   public:
-    static constexpr const char* ServiceName = "ad_quality";
-
-    explicit AdQualitySdk(std::shared_ptr<engine::platform::IFileSystem> fileSystem = nullptr,
-                          std::string dataFolder = {});
+    // Records in memory only.
+    AdQualitySdk();
+    explicit AdQualitySdk(std::shared_ptr<recording::CallRecorder> recorder);
+    // The game's stand-in: the outbox "<dataFolder>/sdk_outbox/ad_quality.jsonl".
+    static std::shared_ptr<AdQualitySdk> ForDataFolder(
+        std::shared_ptr<engine::platform::IFileSystem> fileSystem, const std::string& dataFolder);
     ~AdQualitySdk();
     AdQualitySdk(const AdQualitySdk&) = delete;
     AdQualitySdk& operator=(const AdQualitySdk&) = delete;
@@ -96,19 +99,18 @@ class AdQualitySdk {
 
     void Script(InitScript script);
 
-    const stand_in::CallRecorder& Recorder() const { return _recorder; }
-    bool WaitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
-        return _worker.WaitIdle(timeout);
-    }
-    std::thread::id CallbackThreadId() const { return _worker.ThreadId(); }
+    recording::CallRecorder& Recorder() { return *_recorder; }
+    // Blocks until the callback thread has nothing left to do (tests).
+    void WaitForCallbacks() { _worker.WaitIdle(); }
+    bool IsCallbackThread() const { return _worker.IsWorkerThread(); }
 
   private:
     InitScript NextScript();
 
-    stand_in::CallRecorder _recorder;
+    std::shared_ptr<recording::CallRecorder> _recorder;
     mutable std::mutex _mutex;
     std::vector<InitScript> _scripts;
-    stand_in::Worker _worker;
+    recording::CallbackWorker _worker;  // last: stops before the rest goes away
 };
 
 }  // namespace sdk::ad_quality

@@ -2,8 +2,8 @@
 // MediationSdk: a local stand-in for the ad-mediation service's client library. It serves no real
 // ads: a load fills or fails, and a show plays out, as the test side scripts them, each step
 // answered after a delay from the library's own thread, as the real library answers (so callers
-// must marshal callbacks to their main thread). Every call and every callback is recorded (see
-// CallRecorder). Nothing goes on the network.
+// must marshal callbacks to their main thread). Every call and every callback (named "on...") is
+// recorded (see CallRecorder; the user id is a secret). Nothing goes on the network.
 //
 // Loads and shows need a successful Start(); before it a load fails with "SDK not started". Handlers
 // are never removed, as with the real library. Thread-safe; callbacks never run inside a call.
@@ -21,10 +21,10 @@
 #include <utility>
 #include <vector>
 
-#include "ad_mediation/MediationRecords.h"
 #include "engine/platform/FileSystem.h"
-#include "stand_in/CallRecorder.h"
-#include "stand_in/Worker.h"
+#include "sdk/ad_mediation/MediationRecords.h"
+#include "sdk/recording/CallRecorder.h"
+#include "sdk/recording/CallbackWorker.h"
 
 namespace sdk::ad_mediation {
 
@@ -85,7 +85,7 @@ struct BannerCallbacks {
 struct LoadScript {
     enum class Outcome { Fill, NoFill, Fail };
     Outcome outcome = Outcome::Fill;
-    double delaySeconds = 0.2;
+    std::chrono::milliseconds delay{200};
     std::string errorMessage = "Load failed";  // Fail only; a no-fill says "No fill"
     std::string networkName = "LocalNetwork";
     double revenue = 0.0015;  // of the impression the filled ad will pay
@@ -98,27 +98,28 @@ struct ShowScript {
     bool displayFails = false;
     std::string errorMessage = "Display failed";
     bool clicked = false;
-    bool rewardGiven = true;         // rewarded only
-    bool rewardAfterHidden = false;  // the reward arrives after the ad is closed
-    bool endsByItself = true;        // false: displayed and never hidden (the player never closes it)
-    double stepSeconds = 0.05;       // between the steps
+    bool rewardGiven = true;             // rewarded only
+    bool rewardAfterHidden = false;      // the reward arrives after the ad is closed
+    bool endsByItself = true;            // false: displayed and never hidden (the player never closes it)
+    std::chrono::milliseconds step{50};  // between the steps
     Reward reward{"coins", 10};
 };
 
 struct StartScript {
     bool succeeds = true;
-    double delaySeconds = 0.05;
+    std::chrono::milliseconds delay{50};
 };
 
 enum class BannerEvent { Clicked, Expanded, Collapsed };
 
 class MediationSdk {
   public:
-    static constexpr const char* ServiceName = "ad_mediation";
-
-    // No file system: calls are recorded in memory only.
-    explicit MediationSdk(std::shared_ptr<engine::platform::IFileSystem> fileSystem = nullptr,
-                          std::string dataFolder = {});
+    // Records in memory only.
+    MediationSdk();
+    explicit MediationSdk(std::shared_ptr<recording::CallRecorder> recorder);
+    // The game's stand-in: the outbox "<dataFolder>/sdk_outbox/ad_mediation.jsonl".
+    static std::shared_ptr<MediationSdk> ForDataFolder(
+        std::shared_ptr<engine::platform::IFileSystem> fileSystem, const std::string& dataFolder);
     ~MediationSdk();
     MediationSdk(const MediationSdk&) = delete;
     MediationSdk& operator=(const MediationSdk&) = delete;
@@ -168,12 +169,10 @@ class MediationSdk {
     std::optional<BannerPosition> BannerPositionOf(const std::string& adUnitId) const;
     bool IsStarted() const;
 
-    const stand_in::CallRecorder& Recorder() const { return _recorder; }
-    // Blocks until no scripted step is waiting; true when so.
-    bool WaitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
-        return _worker.WaitIdle(timeout);
-    }
-    std::thread::id CallbackThreadId() const { return _worker.ThreadId(); }
+    recording::CallRecorder& Recorder() { return *_recorder; }
+    // Blocks until the callback thread has nothing left to do (tests).
+    void WaitForCallbacks() { _worker.WaitIdle(); }
+    bool IsCallbackThread() const { return _worker.IsWorkerThread(); }
 
   private:
     struct Unit {
@@ -196,7 +195,7 @@ class MediationSdk {
     void EmitStartedNow(bool succeeded);
     AdInfo MakeAd(AdFormat format, const std::string& adUnitId, const LoadScript& script);
 
-    stand_in::CallRecorder _recorder;
+    std::shared_ptr<recording::CallRecorder> _recorder;
     mutable std::mutex _mutex;
     bool _started = false;
     bool _hasUserConsent = false;
@@ -208,8 +207,7 @@ class MediationSdk {
     std::vector<BannerView> _banners;
     double _bannerRevenue = 0.0004;
     int _servedAds = 0;
-    // Declared last: stopped first, so no scripted step runs while the members go.
-    stand_in::Worker _worker;
+    recording::CallbackWorker _worker;  // last: stops before the rest goes away
 };
 
 }  // namespace sdk::ad_mediation
