@@ -13,7 +13,6 @@
 #include "ads_proxy/api/MediationAdvertisementProxy.h"
 #include "ads_quality/api/AdQualityService.h"
 #include "ads_user_properties/api/AdsUserPropertiesTracker.h"
-#include "engine/platform/Gzip.h"
 #include "installation_token/api/InstallationTokenProvider.h"
 #include "main_menu/MainMenuState.h"
 #include "module_testkit/LogCapture.h"
@@ -71,7 +70,8 @@ Names AdProperties(GameHarness& h) {
     for (const auto& call : h.StandIns().ProductAnalytics().Recorder().Calls("setUserProperty")) {
         const auto key = call.Arguments["key"].get<std::string>();
         if (key.rfind("ads_", 0) != 0) continue;
-        seen.push_back(key + ":" + call.Arguments["type"].get<std::string>() + "=" + call.Arguments["value"].dump());
+        seen.push_back(key + ":" + call.Arguments["type"].get<std::string>() + "=" +
+                       call.Arguments["value"].dump());
     }
     return seen;
 }
@@ -84,9 +84,7 @@ AdResult Show(GameHarness& h, bool rewarded) {
 }
 
 std::string StoredRecord(const std::string& folder) {
-    engine::platform::PosixFileSystem fs;
-    const std::string path = folder + "/user_properties_data";
-    return fs.Exists(path) ? engine::platform::GzipDecompress(fs.ReadAll(path)) : "<none>";
+    return GameHarness::StoredRecord(folder, "user_properties_data");
 }
 
 }  // namespace
@@ -112,7 +110,8 @@ TEST(AdvertisingLaunch, TheLaunchStartsBothLibrariesAndLoadsAdsButShowsNone) {
     EXPECT_EQ(Names(calls.begin(), calls.begin() + 4),
               (Names{"setUserId", "setVerboseLogging", "setHasUserConsent", "start"}));
     EXPECT_EQ(mediation[2].args["hasUserConsent"], false) << "the consent flow never ran";
-    for (const char* loaded : {"loadInterstitial", "loadRewardedAd", "onInterstitialLoaded", "onRewardedLoaded"})
+    for (const char* loaded :
+         {"loadInterstitial", "loadRewardedAd", "onInterstitialLoaded", "onRewardedLoaded"})
         EXPECT_EQ(std::count(calls.begin(), calls.end(), loaded), 1) << loaded;
     for (const auto& call : calls) {
         EXPECT_EQ(call.find("show"), std::string::npos) << call;
@@ -138,18 +137,27 @@ TEST(AdvertisingLaunch, TheLaunchStartsBothLibrariesAndLoadsAdsButShowsNone) {
 TEST(AdvertisingLaunch, TheShippedListHoldsAllTwentyOneAssetsInOrderAndFitsTheContext) {
     GameHarness h;  // a fresh data folder for the stand-ins the composition makes
     EXPECT_EQ(GameHarness::ShippedProcessorKeys(),
-              (Names{"PersistentStorageContextProcessorScriptable", "SecureStorageContextProcessorScriptable",
-                     "InstallationTokenContextProcessorScriptable", "ApplicationFlowTrackerContextProcessorScriptable",
-                     "ConsentContextProcessorScriptable", "ProductAnalyticsUserPropertiesContextProcessorScriptable",
-                     "AdsCoreContextProcessorScriptable", "AnalyticsCoreContextProcessorScriptable",
-                     "SessionTrackerContextProcessorScriptable", "SessionAnalyticsContextProcessorScriptable",
-                     "ConsentAnalyticsContextProcessorScriptable", "UserPropertiesCoreContextProcessorScriptable",
+              (Names{"PersistentStorageContextProcessorScriptable",
+                     "SecureStorageContextProcessorScriptable",
+                     "InstallationTokenContextProcessorScriptable",
+                     "ApplicationFlowTrackerContextProcessorScriptable",
+                     "ConsentContextProcessorScriptable",
+                     "ProductAnalyticsUserPropertiesContextProcessorScriptable",
+                     "AdsCoreContextProcessorScriptable",
+                     "AnalyticsCoreContextProcessorScriptable",
+                     "SessionTrackerContextProcessorScriptable",
+                     "SessionAnalyticsContextProcessorScriptable",
+                     "ConsentAnalyticsContextProcessorScriptable",
+                     "UserPropertiesCoreContextProcessorScriptable",
                      "CommonUserPropertiesContextProcessorScriptable",
                      "SessionUserPropertiesTrackerContextProcessorScriptable",
                      "AttributionAnalyticsProxyContextProcessorScriptable",
-                     "ProductAnalyticsProxyContextProcessorScriptable", "AppAnalyticsProxyContextProcessorScriptable",
-                     "AdsAnalyticsContextProcessorScriptable", "AdsMediationProxyContextProcessorScriptable",
-                     "AdQualityContextProcessorScriptable", "AdsUserPropertiesContextProcessorScriptable"}));
+                     "ProductAnalyticsProxyContextProcessorScriptable",
+                     "AppAnalyticsProxyContextProcessorScriptable",
+                     "AdsAnalyticsContextProcessorScriptable",
+                     "AdsMediationProxyContextProcessorScriptable",
+                     "AdQualityContextProcessorScriptable",
+                     "AdsUserPropertiesContextProcessorScriptable"}));
     module_testkit::LogCapture log;
     qmodules::service_locator::ServiceLocatorContext context;
     game::RootContext::PrepareApplicationContext(context, GameHarness::ShippedProcessors());
@@ -174,23 +182,21 @@ TEST(AdvertisingLaunch, AShowThroughTheShippedWiringIsCountedAndTheNextLaunchCou
         first.Start();
         ASSERT_TRUE(AdsLoaded(first));
         EXPECT_TRUE(Show(first, true).IsSuccess());
-        EXPECT_EQ(AdProperties(first), (Names{"ads_lifetime_revenue:double=0.0015", "ads_ended_rewarded:int=1",
-                                              "ads_ended:int=1"}));
-        first.Scene().BroadcastApplicationPause(true);  // the pause saves the trackers
-        first.RunFrames(30);
-        first.Scene().BroadcastApplicationPause(false);
-        first.RunFrames(2);
+        EXPECT_EQ(AdProperties(first), (Names{"ads_lifetime_revenue:double=0.0015",
+                                              "ads_ended_rewarded:int=1", "ads_ended:int=1"}));
+        first.PauseAndResume();  // the pause saves the trackers
     }
-    EXPECT_NE(StoredRecord(folder.Path())
-                  .find("Ads:{\"adsLifetimeRevenue\":0.0015,\"adsEndedRewarded\":1,\"adsEndedInterstitial\":0,"
-                        "\"adsEnded\":1}\n"),
-              std::string::npos)
+    EXPECT_NE(
+        StoredRecord(folder.Path())
+            .find("Ads:{\"adsLifetimeRevenue\":0.0015,\"adsEndedRewarded\":1,\"adsEndedInterstitial\":0,"
+                  "\"adsEnded\":1}\n"),
+        std::string::npos)
         << StoredRecord(folder.Path());
 
     GameHarness second(folder.Path());
     second.Start();
     ASSERT_TRUE(AdsLoaded(second));
     EXPECT_TRUE(Show(second, false).IsSuccess());
-    EXPECT_EQ(AdProperties(second), (Names{"ads_lifetime_revenue:double=0.003", "ads_ended_interstitial:int=1",
-                                           "ads_ended:int=2"}));
+    EXPECT_EQ(AdProperties(second), (Names{"ads_lifetime_revenue:double=0.003",
+                                           "ads_ended_interstitial:int=1", "ads_ended:int=2"}));
 }

@@ -52,13 +52,7 @@ class MediationProxyTest : public ::testing::Test {
     // Runs frames until `done` holds (the library answers on its own thread meanwhile).
     template <class Done>
     bool Pump(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            loop.RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+        return loop.PumpUntil(done);
     }
     // Lets every answer the library has scheduled reach the main thread.
     void Settle() {

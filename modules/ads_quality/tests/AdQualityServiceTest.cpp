@@ -27,13 +27,7 @@ class AdQualityServiceTest : public ::testing::Test {
     // Runs frames until the task completes (the library answers from its own thread).
     template <class T>
     bool Await(Task<T>& task) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!task.IsCompleted()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            loop.RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+        return loop.PumpUntil([&] { return task.IsCompleted(); });
     }
     void Script(lib::InitScript::Outcome outcome) {
         lib::InitScript script;
