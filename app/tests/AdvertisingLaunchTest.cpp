@@ -9,10 +9,19 @@
 
 #include "GameHarness.h"
 #include "ads_analytics/api/AdsAnalytics.h"
+#include "ads_analytics/api/AdsAnalyticsFactory.h"
 #include "ads_core/api/AdvertisementService.h"
+#include "ads_core/api/AdvertisementServiceFactory.h"
+#include "ads_core_testkit/InstalledToken.h"
 #include "ads_proxy/api/MediationAdvertisementProxy.h"
+#include "ads_proxy/api/MediationAdvertisementProxyFactory.h"
 #include "ads_quality/api/AdQualityService.h"
+#include "ads_quality/api/AdQualityServiceFactory.h"
 #include "ads_user_properties/api/AdsUserPropertiesTracker.h"
+#include "analytics_core/api/AnalyticsServiceFactory.h"
+#include "application_flow_tracker/api/FlowTrackerFactory.h"
+#include "bootstrap/AdvertisementStartup.h"
+#include "engine/log/DebugLog.h"
 #include "installation_token/api/InstallationTokenProvider.h"
 #include "main_menu/MainMenuState.h"
 #include "module_testkit/LogCapture.h"
@@ -199,4 +208,61 @@ TEST(AdvertisingLaunch, AShowThroughTheShippedWiringIsCountedAndTheNextLaunchCou
     EXPECT_TRUE(Show(second, false).IsSuccess());
     EXPECT_EQ(AdProperties(second), (Names{"ads_lifetime_revenue:double=0.003",
                                            "ads_ended_interstitial:int=1", "ads_ended:int=2"}));
+}
+
+// The start-up itself over a context of the real services whose libraries are scripted to fail.
+TEST(AdvertisementStartup, AFailedMediationStartStartsNothingElseAndAFailedQualityStartStopsNothing) {
+    struct Case {
+        bool qualityStarts;
+        bool mediationStarts;
+        bool serviceStarted;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {true, true, true, ""},
+        {false, true, true, "The ad-quality library did not start"},
+        {true, false, false, "The ad-mediation library did not start; no ads are loaded"},
+    };
+    for (const auto& c : cases) {
+        engine::testkit::TestLoop loop;
+        ads_core_testkit::InstalledToken token;
+        auto mediation = std::make_shared<sdk::ad_mediation::MediationSdk>();
+        mediation->SetStart({c.mediationStarts, {}});
+        auto quality = std::make_shared<sdk::ad_quality::AdQualitySdk>();
+        sdk::ad_quality::InitScript script;
+        script.outcome = c.qualityStarts ? sdk::ad_quality::InitScript::Outcome::Success
+                                         : sdk::ad_quality::InitScript::Outcome::Failure;
+        quality->Script(script);
+        qmodules::ads_quality::AdQualityConfiguration qualityConfiguration;
+        qualityConfiguration.androidAppKey = "key";
+
+        auto context = std::make_shared<qmodules::service_locator::ServiceLocatorContext>();
+        auto service = qmodules::ads_core::AdvertisementServiceFactory::Create({});
+        auto analytics = qmodules::analytics_core::AnalyticsServiceFactory::Create(
+            qmodules::application_flow_tracker::FlowTrackerFactory::Create(false), nullptr, {});
+        auto adsAnalytics = qmodules::ads_analytics::AdsAnalyticsFactory::Create(service, analytics, false);
+        context->Set(service);
+        context->Set(
+            qmodules::ads_proxy::MediationAdvertisementProxyFactory::Create({}, token.provider, mediation));
+        context->Set(qmodules::ads_quality::AdQualityServiceFactory::Create(qualityConfiguration,
+                                                                            token.provider, quality));
+        context->Set(adsAnalytics);
+
+        engine::log::ScopedLogCapture log;
+        auto startup = game::AdvertisementStartup::RunAsync(context, false);
+        ASSERT_TRUE(loop.PumpUntil([&] { return startup.IsCompleted(); }));
+        EXPECT_EQ(service->IsInitialized(), c.serviceStarted);
+        EXPECT_EQ(adsAnalytics->IsAttached(), c.serviceStarted);
+        if (c.error.empty()) {
+            EXPECT_TRUE(log.Entries().empty());
+        } else {
+            EXPECT_TRUE(log.Contains(engine::log::LogType::Error, c.error)) << c.error;
+        }
+    }
+    // Without the advertising modules nothing starts, and nothing fails.
+    engine::testkit::TestLoop loop;
+    auto empty = game::AdvertisementStartup::RunAsync(
+        std::make_shared<qmodules::service_locator::ServiceLocatorContext>(), false);
+    EXPECT_TRUE(empty.IsCompleted());
+    EXPECT_NO_THROW(empty.GetResult());
 }
