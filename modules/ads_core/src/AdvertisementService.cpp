@@ -116,7 +116,9 @@ Task<AdResult> AdvertisementService::ShowAsync(AdType adType, std::string placem
     } else {
         _proxy->ShowRewardedAd(placement);
     }
-    co_await engine::tasks::WaitUntil([show] { return show->done; });
+    // A named awaiter: g++ 12 destroys a temporary one holding captures twice.
+    auto ended = engine::tasks::WaitUntil([show] { return show->done; });
+    co_await ended;
     co_return show->result;
 }
 
