@@ -94,8 +94,8 @@ class GameHarness {
     engine::Scene& Scene() { return _loop->GetScene(); }
     engine::testkit::TestLoop& Loop() { return *_loop; }
     engine::ui::UiSystem& Ui() { return *_ui; }
-    app::ServiceStandIns& StandIns() { return *_standIns; }
     engine::render::RenderSystem* DisplaySystem() { return _display.get(); }
+    app::ServiceStandIns& StandIns() { return *_standIns; }
     game::ApplicationEntryPoint* Entry() { return _entry.Get(); }
     const std::string& DataDir() const { return engine::platform::DataFolder::Path(); }
 

@@ -8,15 +8,19 @@
 #include <thread>
 
 #include "GameHarness.h"
+#include "analytics_core/testing/AnalyticsTestRig.h"
 #include "bootstrap/UserPropertiesStartup.h"
+#include "engine/log/DebugLog.h"
 #include "engine/platform/UtcClock.h"
 #include "installation_token/api/InstallationTokenProvider.h"
 #include "main_menu/MainMenuState.h"
-#include "module_testkit/LogCapture.h"
 #include "persistent_storage/api/PersistentStorage.h"
 #include "sdk/recording/RecordedCalls.h"
 #include "user_properties/api/UserPropertiesService.h"
 #include "user_properties/api/UserPropertiesStorageHandler.h"
+#include "user_properties/contextprocessor/UserPropertiesCoreContextProcessorScriptable.h"
+#include "user_properties_trackers/contextprocessor/CommonUserPropertiesContextProcessorScriptable.h"
+#include "user_properties_trackers/contextprocessor/SessionUserPropertiesTrackerContextProcessorScriptable.h"
 
 using apptest::GameHarness;
 using engine::platform::UtcClock;
@@ -106,7 +110,7 @@ TEST(UserPropertiesLaunch, TheNextLaunchReplaysTheStoredSessionCountAndTimeSpent
     const std::string record = StoredRecord(folder.Path());
     EXPECT_NE(record.find("Session:{\"session\":1,\"timeSpentInGame\":30.0}\n"), std::string::npos) << record;
 
-    module_testkit::LogCapture log;
+    analyticstest::LogCapture log;
     GameHarness second(folder.Path());
     second.Start();
     ASSERT_TRUE(Started(second));
@@ -148,15 +152,32 @@ TEST(UserPropertiesLaunch, TheAttributionReportDatesTheInstallParametersAndIsSto
               0u);
 }
 
+TEST(UserPropertiesLaunch, AFailingStepIsLoggedWithItsNameAndTheGameGoesOn) {
+    engine::log::ScopedLogCapture debugLog;
+    GameHarness h;
+    h.StandIns().ProductAnalytics().Failures().FailNext("initialize", 1, "no service");
+    h.Start();
+    ASSERT_TRUE(h.RunUntil([&] { return InMenu(h); }));
+    h.RunFrames(10);
+    EXPECT_TRUE(debugLog.Contains(engine::log::LogType::Error,
+                                  "User properties start-up step ProductAnalyticsProxy.Initialize failed: "
+                                  "product_analytics.initialize: no service"));
+    EXPECT_FALSE(h.Service<qmodules::user_properties::UserPropertiesService>()->IsInitialized());
+    EXPECT_TRUE(InMenu(h));
+}
+
 TEST(UserPropertiesLaunch, WithoutTheModuleTheStartUpStartsNothing) {
     GameHarness h;
-    auto keys = GameHarness::ShippedProcessorKeys();
-    std::erase_if(keys, [](const std::string& key) {
-        return key == "UserPropertiesCoreContextProcessorScriptable" ||
-               key == "CommonUserPropertiesContextProcessorScriptable" ||
-               key == "SessionUserPropertiesTrackerContextProcessorScriptable";
+    auto processors = GameHarness::ShippedProcessors();
+    std::erase_if(processors, [](const auto& p) {
+        return std::dynamic_pointer_cast<
+                   qmodules::user_properties::UserPropertiesCoreContextProcessorScriptable>(p) ||
+               std::dynamic_pointer_cast<
+                   qmodules::user_properties_trackers::CommonUserPropertiesContextProcessorScriptable>(p) ||
+               std::dynamic_pointer_cast<qmodules::user_properties_trackers::
+                                             SessionUserPropertiesTrackerContextProcessorScriptable>(p);
     });
-    h.Start(keys);
+    h.Start(processors);
     ASSERT_TRUE(h.RunUntil([&] { return InMenu(h); }));
     h.RunFrames(10);
     EXPECT_TRUE(UserProperties(h, true).empty());

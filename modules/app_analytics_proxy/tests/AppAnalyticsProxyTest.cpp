@@ -2,17 +2,17 @@
 
 #include <thread>
 
+#include "analytics_core/testing/AnalyticsTestRig.h"
 #include "app_analytics_proxy/api/AppAnalyticsProxyFactory.h"
 #include "app_analytics_proxy/contextprocessor/AppAnalyticsProxyContextProcessorScriptable.h"
 #include "engine/assets/SettingsAsset.h"
 #include "engine/testing/TestLoop.h"
 #include "module_testkit/InstallationTokens.h"
-#include "module_testkit/LogCapture.h"
 #include "sdk/recording/RecordedCalls.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
 using namespace qmodules::app_analytics_proxy;
-using module_testkit::LogCapture;
+using analyticstest::LogCapture;
 using qmodules::analytics_core::AnalyticsEventData;
 using qmodules::analytics_core::ParameterValue;
 using qmodules::analytics_core::ProxyAnalyticsEventData;

@@ -1,19 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "analytics_core/api/AnalyticsServiceFactory.h"
+#include "analytics_core/testing/AnalyticsTestRig.h"
 #include "engine/assets/SettingsAsset.h"
 #include "engine/log/DebugLog.h"
 #include "module_testkit/InstallationTokens.h"
-#include "module_testkit/LogCapture.h"
-#include "module_testkit/StoreRig.h"
 #include "product_analytics_proxy/api/ProductAnalyticsProxyFactory.h"
 #include "product_analytics_proxy/contextprocessor/ProductAnalyticsProxyContextProcessorScriptable.h"
 #include "sdk/recording/RecordedCalls.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
 using namespace qmodules::product_analytics_proxy;
-using module_testkit::LogCapture;
-using module_testkit::StoreRig;
+using analyticstest::LogCapture;
+using analyticstest::StoreRig;
 using qmodules::analytics_core::AnalyticsEventData;
 using qmodules::analytics_core::ConsumerType;
 using qmodules::analytics_core::ProxyAnalyticsEventData;
@@ -21,6 +20,12 @@ using sdk::product_analytics::ScopedDefaultClient;
 using Names = std::vector<std::string>;
 
 namespace {
+
+// The application pauses (true) or resumes (false): the flow tracker's fan-out, awaited.
+void Pause(analyticstest::StoreRig& rig, bool paused = true) {
+    auto fanOut = rig.flowTracker->HandlePauseInterruption(paused);
+    rig.Await(fanOut);
+}
 
 class ProductAnalyticsProxyTest : public ::testing::Test {
   protected:
@@ -100,15 +105,15 @@ TEST_F(ProductAnalyticsProxyTest, EventPropertiesKeepTheirKindsAndOrder) {
 TEST_F(ProductAnalyticsProxyTest, PausesUploadAndResumesDoNothing) {
     auto proxy = MakeProxy();
     proxy->Initialize();
-    rig.Pause(false);
+    Pause(rig, false);
     EXPECT_TRUE(client->Recorder().Calls("uploadEvents").empty());
     EXPECT_FALSE(log.Has("Uploaded events on pause"));
-    rig.Pause(true);
+    Pause(rig, true);
     EXPECT_EQ(client->Recorder().Calls("uploadEvents").size(), 1u);
     EXPECT_TRUE(log.Has("INFO ProductAnalyticsProxy: Uploaded events on pause"));
 
     proxy->Dispose();
-    rig.Pause(true);
+    Pause(rig, true);
     EXPECT_EQ(client->Recorder().Calls("uploadEvents").size(), 1u);
     EXPECT_TRUE(log.Has("INFO ProductAnalyticsProxy: Disposed ProductAnalyticsProxy"));
 }

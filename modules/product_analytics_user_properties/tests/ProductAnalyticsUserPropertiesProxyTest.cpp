@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "analytics_core/testing/AnalyticsTestRig.h"
 #include "engine/assets/SettingsAsset.h"
-#include "module_testkit/StoreRig.h"
 #include "product_analytics_user_properties/api/ProductAnalyticsUserPropertiesProxy.h"
 #include "product_analytics_user_properties/contextprocessor/ProductAnalyticsUserPropertiesContextProcessorScriptable.h"
 #include "sdk/product_analytics/ProductAnalyticsClient.h"
@@ -67,7 +67,7 @@ TEST(ProductAnalyticsUserPropertiesProxy, TheShippedAssetRegistersAReadyProxyTha
     auto proxy = context.Get<ProductAnalyticsUserPropertiesProxy>();  // a ready instance, before composition
     ASSERT_TRUE(proxy);
 
-    module_testkit::StoreRig rig;
+    analyticstest::StoreRig rig;
     auto handler = qmodules::user_properties::UserPropertiesStorageHandlerFactory::Create(
         rig.store, rig.flowTracker, {});
     auto service = qmodules::user_properties::UserPropertiesServiceFactory::Create(handler, {});

@@ -1,19 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "RecordingUserPropertiesProxy.h"
+#include "analytics_core/testing/AnalyticsTestRig.h"
 #include "engine/assets/SettingsAsset.h"
-#include "module_testkit/LogCapture.h"
-#include "module_testkit/StoreRig.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 #include "user_properties/api/UserPropertiesServiceFactory.h"
 #include "user_properties/api/UserPropertiesStorageHandlerFactory.h"
 #include "user_properties/contextprocessor/UserPropertiesCoreContextProcessorScriptable.h"
+#include "user_properties/testing/RecordingUserPropertiesProxy.h"
 
 using namespace qmodules::user_properties;
-using module_testkit::LogCapture;
-using module_testkit::StoreRig;
-using userpropertiestest::Journal;
-using userpropertiestest::RecordingUserPropertiesProxy;
+using analyticstest::LogCapture;
+using analyticstest::StoreRig;
+using qmodules::user_properties::testing::Journal;
+using qmodules::user_properties::testing::RecordingUserPropertiesProxy;
 
 namespace {
 

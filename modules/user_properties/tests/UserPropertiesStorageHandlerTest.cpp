@@ -4,18 +4,22 @@
 #include <limits>
 
 #include "ProbeTracker.h"
-#include "module_testkit/FileGate.h"
-#include "module_testkit/LogCapture.h"
-#include "module_testkit/StoreRig.h"
+#include "analytics_core/testing/AnalyticsTestRig.h"
 #include "user_properties/api/UserPropertiesStorageHandlerFactory.h"
 
 using namespace qmodules::user_properties;
-using module_testkit::LogCapture;
-using module_testkit::StoreRig;
+using analyticstest::LogCapture;
+using analyticstest::StoreRig;
 using userpropertiestest::ProbeTracker;
 using Journal = std::vector<std::string>;
 
 namespace {
+
+// The application pauses (true) or resumes (false): the flow tracker's fan-out, awaited.
+void Pause(analyticstest::StoreRig& rig, bool paused = true) {
+    auto fanOut = rig.flowTracker->HandlePauseInterruption(paused);
+    rig.Await(fanOut);
+}
 
 const std::string kKey(UserPropertiesStorageHandler::StorageKey);
 
@@ -36,7 +40,7 @@ class StorageHandlerTest : public ::testing::Test {
         initialize.GetResult();
     }
     void PauseAndFlush() {
-        rig.Pause();
+        Pause(rig);
         rig.Flush();
     }
 
@@ -149,7 +153,7 @@ TEST_F(StorageHandlerTest, EveryPauseSavesEveryTrackerInOrderAndAResumeDoesNothi
               "Last:{\"count\":0,\"seconds\":0.0,\"label\":null}\n");
 
     journal->clear();
-    rig.Pause(false);
+    Pause(rig, false);
     rig.Flush();
     EXPECT_TRUE(journal->empty());
     handler->Dispose();
@@ -167,11 +171,11 @@ TEST_F(StorageHandlerTest, APauseWhileTheRecordIsReadDoesNotOverwriteIt) {
     const std::string stored = "Session:{\"count\":3,\"seconds\":42.5,\"label\":null}\n";
     rig.Put(kKey, stored);
     auto session = Tracker("Session");
-    module_testkit::FileGate gate;
+    analyticstest::StoreGate gate;
     gate.Arm(rig, "ReadAll", kKey);
     auto initialize = handler->Initialize({session});
     ASSERT_TRUE(rig.Pump([&] { return gate.Reached(); }));
-    rig.Pause();  // the read is still on its way
+    Pause(rig);  // the read is still on its way
     gate.Open();
     rig.Await(initialize);
     rig.Flush();

@@ -1,21 +1,16 @@
 #include "user_properties_trackers/api/CommonUserPropertiesTracker.h"
 
 #include <chrono>
-#include <cstdio>
 #include <stdexcept>
 
 #include "engine/platform/UtcClock.h"
+#include "value_logger/implementation/CompositeFormat.h"
 
 namespace qmodules::user_properties_trackers {
 
 std::string FormatUtcDate(std::int64_t unixMilliseconds) {
-    using namespace std::chrono;
-    const auto day = floor<days>(sys_time<milliseconds>(milliseconds(unixMilliseconds)));
-    const year_month_day date(day);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-    return text;
+    const std::chrono::system_clock::time_point time{std::chrono::milliseconds(unixMilliseconds)};
+    return value_logger::FormatComposite("{0:yyyy-MM-dd}", {value_logger::MakeFormatArg(time)});
 }
 
 CommonUserPropertiesTracker::CommonUserPropertiesTracker(

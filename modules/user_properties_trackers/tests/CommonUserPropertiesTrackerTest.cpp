@@ -2,11 +2,11 @@
 
 #include "TrackerTestRig.h"
 #include "analytics_core/api/AnalyticsServiceFactory.h"
+#include "analytics_core/testing/AnalyticsTestRig.h"
 #include "attribution_proxy/api/AttributionProxyFactory.h"
 #include "engine/assets/SettingsAsset.h"
 #include "engine/platform/UtcClock.h"
 #include "module_testkit/InstallationTokens.h"
-#include "module_testkit/LogCapture.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 #include "session_tracker/api/SessionTrackerFactory.h"
 #include "user_properties/contextprocessor/UserPropertiesCoreContextProcessorScriptable.h"
@@ -56,7 +56,7 @@ TEST_F(CommonTrackerTest, Hello) {
     library->ScriptAttributionReport(sdk::attribution::AttributionRecord{});
     library->WaitForCallbacks();
     rig.store.loop.RunFrames(1);  // the report reaches the proxy on the main thread
-    EXPECT_EQ(rig.published->lines, (Names{"install_parameters_updated=2024-05-01"}));
+    EXPECT_EQ(rig.Published(), (Names{"string install_parameters_updated=2024-05-01"}));
     EXPECT_EQ(tracker->Name() + ":" + tracker->GetJson(),
               "Common:{\"installParametersUpdated\":\"2024-05-01\"}");
     tracker->Dispose();
@@ -84,7 +84,7 @@ TEST_F(CommonTrackerTest, DisposeDetachesFromTheAttributionProxy) {
 
 TEST_F(CommonTrackerTest, RestoresItsDateAndPublishesItAgain) {
     const std::vector<std::pair<std::string, Names>> cases = {
-        {"{\"installParametersUpdated\":\"2024-05-01\"}", {"install_parameters_updated=2024-05-01"}},
+        {"{\"installParametersUpdated\":\"2024-05-01\"}", {"string install_parameters_updated=2024-05-01"}},
         {"{\"installParametersUpdated\":null}", {}},
         {"{\"installParametersUpdated\":\"\"}", {}},
         {"{}", {}},
@@ -97,7 +97,7 @@ TEST_F(CommonTrackerTest, RestoresItsDateAndPublishesItAgain) {
         tracker->FromJson(json);
         tracker->OnDataRestored();
         own.Start();
-        EXPECT_EQ(own.published->lines, published);
+        EXPECT_EQ(own.Published(), published);
     }
 }
 
@@ -150,7 +150,7 @@ TEST(UserPropertiesTrackersContextProcessors, BuildBothTrackersOverTheContextsSe
     sessionTracker->Initialize();
     commonTracker->SetInstallParametersUpdated("2024-05-02");
     rig.Start();
-    EXPECT_EQ(rig.published->lines, (Names{"install_parameters_updated=2024-05-02"}));
+    EXPECT_EQ(rig.Published(), (Names{"string install_parameters_updated=2024-05-02"}));
     commonTracker->Dispose();
     sessionTracker->Dispose();
 }

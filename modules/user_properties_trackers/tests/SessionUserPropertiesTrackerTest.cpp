@@ -4,12 +4,12 @@
 
 #include "TrackerTestRig.h"
 #include "analytics_core/api/AnalyticsServiceFactory.h"
-#include "module_testkit/LogCapture.h"
+#include "analytics_core/testing/AnalyticsTestRig.h"
 #include "session_tracker/api/SessionTrackerFactory.h"
 #include "user_properties_trackers/api/SessionUserPropertiesTracker.h"
 
 using namespace qmodules::user_properties_trackers;
-using module_testkit::LogCapture;
+using analyticstest::LogCapture;
 using qmodules::analytics_core::AnalyticsEventData;
 using qmodules::analytics_core::ConsumerType;
 using qmodules::session_tracker::SessionDataSnapshot;
@@ -50,7 +50,7 @@ class SessionTrackerFixture : public ::testing::Test {
         record->duration = duration;
         tracker->OnBeforeJsonProcessing();
     }
-    Names& Published() { return rig.published->lines; }
+    const Names& Published() { return rig.Published(); }
 
     LogCapture log;
     trackerstest::UserPropertiesRig rig;
@@ -75,7 +75,8 @@ TEST_F(SessionTrackerFixture, Hello) {
     analytics->TrackEvent(AnalyticsEventData("A"), ConsumerType::ProductAnalytics);
     record->duration = 25;
     analytics->TrackEvent(AnalyticsEventData("B"), ConsumerType::ProductAnalytics);
-    EXPECT_EQ(Published(), (Names{"session=3", "time_spent_in_game=6", "time_spent_in_game=21"}));
+    EXPECT_EQ(Published(),
+              (Names{"int session=3", "float time_spent_in_game=6", "float time_spent_in_game=21"}));
     EXPECT_EQ(tracker->GetJson(), "{\"session\":3,\"timeSpentInGame\":21.0}");
     EXPECT_TRUE(log.Has("INFO SessionUserPropertiesTracker: Updating session count from 0 to 3"));
 }
@@ -97,31 +98,31 @@ TEST_F(SessionTrackerFixture, AddsTheGrowthOfTheSessionDurationSinceTheLastUpdat
     const std::vector<Case> cases = {
         {"10, 25, 40: the first sets the baseline",
          {{S::Event, 10}, {S::Event, 25}, {S::Event, 40}},
-         {"session=3", "time_spent_in_game=15", "time_spent_in_game=30"},
+         {"int session=3", "float time_spent_in_game=15", "float time_spent_in_game=30"},
          30},
         {"a smaller duration adds nothing and keeps the baseline",
          {{S::Event, 10}, {S::Event, 25}, {S::Event, 20}, {S::Event, 30}},
-         {"session=3", "time_spent_in_game=15", "time_spent_in_game=20"},
+         {"int session=3", "float time_spent_in_game=15", "float time_spent_in_game=20"},
          20},
-        {"the same duration adds nothing", {{S::Event, 10}, {S::Event, 10}}, {"session=3"}, 0},
+        {"the same duration adds nothing", {{S::Event, 10}, {S::Event, 10}}, {"int session=3"}, 0},
         {"a new session number only takes the number and the baseline",
          {{S::Event, 10}, {S::Event, 25}, {S::Event, 5, 4}, {S::Event, 9, 4}},
-         {"session=3", "time_spent_in_game=15", "session=4", "time_spent_in_game=19"},
+         {"int session=3", "float time_spent_in_game=15", "int session=4", "float time_spent_in_game=19"},
          19},
         {"the end of the current session adds the remainder, and the next counts from 0",
          {{S::Event, 10}, {S::Event, 40}, {S::Ended, 50}, {S::Event, 7, 4}, {S::Event, 12, 4}},
-         {"session=3", "time_spent_in_game=30", "time_spent_in_game=40", "session=4",
-          "time_spent_in_game=45"},
+         {"int session=3", "float time_spent_in_game=30", "float time_spent_in_game=40", "int session=4",
+          "float time_spent_in_game=45"},
          45},
         {"the end of another session adds nothing but clears the baseline",
          {{S::Event, 10}, {S::Ended, 60, 2}, {S::Event, 20}},
-         {"session=3", "time_spent_in_game=20"},
+         {"int session=3", "float time_spent_in_game=20"},
          20},
-        {"an end with no duration adds nothing", {{S::Event, 10}, {S::Ended, 0}}, {"session=3"}, 0},
-        {"a completed session adds nothing", {{S::Event, 10}, {S::Event, 30, 3, true}}, {"session=3"}, 0},
+        {"an end with no duration adds nothing", {{S::Event, 10}, {S::Ended, 0}}, {"int session=3"}, 0},
+        {"a completed session adds nothing", {{S::Event, 10}, {S::Event, 30, 3, true}}, {"int session=3"}, 0},
         {"two saves without an event: baseline, then only the number",
          {{S::Save, 10}, {S::Save, 20}, {S::Save, 35}},
-         {"time_spent_in_game=15"},
+         {"float time_spent_in_game=15"},
          15},
     };
     for (const auto& c : cases) {
@@ -150,7 +151,7 @@ TEST_F(SessionTrackerFixture, AddsTheGrowthOfTheSessionDurationSinceTheLastUpdat
                 }
             }
         }
-        EXPECT_EQ(own.published->lines, c.published);
+        EXPECT_EQ(own.Published(), c.published);
         EXPECT_FLOAT_EQ(t->TimeSpentInGame(), c.total);
     }
     record->number = 3;
@@ -166,7 +167,8 @@ TEST_F(SessionTrackerFixture, ASessionEndedByTheSessionTrackerAddsItsRemainder) 
     sessionTracker->HandlePauseAsync(true).GetResult();
     real += 400;
     sessionTracker->HandlePauseAsync(false).GetResult();
-    EXPECT_EQ(Published(), (Names{"session=3", "time_spent_in_game=30", "time_spent_in_game=40"}));
+    EXPECT_EQ(Published(),
+              (Names{"int session=3", "float time_spent_in_game=30", "float time_spent_in_game=40"}));
     EXPECT_TRUE(log.Has(
         "INFO SessionUserPropertiesTracker: Adding final session time of 10 seconds to total time spent"));
     EXPECT_TRUE(log.Has("Session ended event received. Session number: 3, duration: 50 seconds"));
@@ -174,7 +176,7 @@ TEST_F(SessionTrackerFixture, ASessionEndedByTheSessionTrackerAddsItsRemainder) 
     // Session 4 is counted from its start once an event has told the tracker its number.
     EventAt(3);
     EventAt(8);
-    EXPECT_EQ(Published().back(), "time_spent_in_game=45");
+    EXPECT_EQ(Published().back(), "float time_spent_in_game=45");
 }
 
 TEST_F(SessionTrackerFixture, DisposeAddsWhatIsLeftAndDetachesFromBothSources) {
@@ -183,7 +185,8 @@ TEST_F(SessionTrackerFixture, DisposeAddsWhatIsLeftAndDetachesFromBothSources) {
     EventAt(20);
     record->duration = 26;
     tracker->Dispose();
-    EXPECT_EQ(Published(), (Names{"session=3", "time_spent_in_game=10", "time_spent_in_game=16"}));
+    EXPECT_EQ(Published(),
+              (Names{"int session=3", "float time_spent_in_game=10", "float time_spent_in_game=16"}));
 
     auto composition = analytics->CompleteCompositionAsync({});
     rig.store.Await(composition);
@@ -205,7 +208,7 @@ TEST_F(SessionTrackerFixture, SavesAndRestoresItsLineAndPublishesWhatItRestored)
     restored->FromJson(tracker->GetJson());
     restored->OnDataRestored();
     next.Start();  // the service replays what waited: the float first, then the int
-    EXPECT_EQ(next.published->lines, (Names{"time_spent_in_game=125.5", "session=3"}));
+    EXPECT_EQ(next.Published(), (Names{"float time_spent_in_game=125.5", "int session=3"}));
     EXPECT_EQ(restored->Session(), 3);
 }
 
@@ -217,4 +220,9 @@ TEST_F(SessionTrackerFixture, NeedsItsSources) {
         SessionUserPropertiesTrackerFactory::Create(sessionTracker, rig.service, rig.handler, nullptr, false);
     EXPECT_THROW(noAnalytics->Initialize(), std::logic_error);
     EXPECT_EQ(tracker->Name(), "Session");
+
+    tracker->Initialize();
+    tracker->Initialize();  // attached once
+    EXPECT_EQ(sessionTracker->SessionEnded.Count(), 1u);
+    EXPECT_EQ(Published(), (Names{"int session=3"}));
 }

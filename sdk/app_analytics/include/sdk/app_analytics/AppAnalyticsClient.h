@@ -93,7 +93,8 @@ class AppAnalyticsClient {
     std::thread::id LastConfigurationThread() const;
 
   private:
-    void Record(const std::string& call, nlohmann::ordered_json args, const std::vector<std::string>& secrets = {});
+    void Record(const std::string& call, nlohmann::ordered_json args,
+                const std::vector<std::string>& secrets = {});
     void Log(const std::string& name, nlohmann::ordered_json parameters, bool withParameters);
 
     recording::CallRecorder _recorder;

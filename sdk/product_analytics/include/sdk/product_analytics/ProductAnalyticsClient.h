@@ -71,7 +71,8 @@ class ProductAnalyticsClient {
     void FailNextUploads(int count);
 
   private:
-    void Record(const std::string& call, nlohmann::ordered_json args, const std::vector<std::string>& secrets = {});
+    void Record(const std::string& call, nlohmann::ordered_json args,
+                const std::vector<std::string>& secrets = {});
     void SetTyped(const std::string& key, const char* type, nlohmann::ordered_json value);
     void Enqueue(nlohmann::ordered_json item);
 

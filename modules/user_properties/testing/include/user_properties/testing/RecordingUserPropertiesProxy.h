@@ -1,6 +1,7 @@
 #pragma once
-// A user-properties proxy that writes "<name> <type> <key>=<value>" for every call into a journal
-// (shared between proxies to see their order), or throws when told to.
+// A user-properties proxy for tests: writes "<name> <type> <key>=<value>" ("<type> <key>=<value>"
+// without a name; "remove" for a removal) for every call into a journal, which proxies may share
+// to show their order, or throws when told to.
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -8,15 +9,15 @@
 
 #include "user_properties/api/IUserPropertiesProxy.h"
 
-namespace userpropertiestest {
+namespace qmodules::user_properties::testing {
 
 using Journal = std::vector<std::string>;
 
-class RecordingUserPropertiesProxy final : public qmodules::user_properties::IUserPropertiesProxy {
+class RecordingUserPropertiesProxy final : public IUserPropertiesProxy {
   public:
     using IUserPropertiesProxy::SetUserProperty;
 
-    explicit RecordingUserPropertiesProxy(std::string name = "P", std::shared_ptr<Journal> journal = nullptr)
+    explicit RecordingUserPropertiesProxy(std::string name = "", std::shared_ptr<Journal> journal = nullptr)
         : journal(journal ? std::move(journal) : std::make_shared<Journal>()), _name(std::move(name)) {}
 
     void SetUserProperty(const std::string& key, bool value) override {
@@ -55,9 +56,10 @@ class RecordingUserPropertiesProxy final : public qmodules::user_properties::IUs
     }
     void Record(const char* type, const std::string& key, const std::string* value) {
         if (throwOnCall > 0 && --throwOnCall == 0) throw std::runtime_error("backend down");
-        journal->push_back(_name + " " + type + " " + key + (value ? "=" + *value : ""));
+        journal->push_back((_name.empty() ? "" : _name + " ") + type + " " + key +
+                           (value ? "=" + *value : ""));
     }
     std::string _name;
 };
 
-}  // namespace userpropertiestest
+}  // namespace qmodules::user_properties::testing
