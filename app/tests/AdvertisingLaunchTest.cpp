@@ -12,19 +12,19 @@
 #include "ads_analytics/api/AdsAnalyticsFactory.h"
 #include "ads_core/api/AdvertisementService.h"
 #include "ads_core/api/AdvertisementServiceFactory.h"
-#include "ads_core_testkit/InstalledToken.h"
 #include "ads_proxy/api/MediationAdvertisementProxy.h"
 #include "ads_proxy/api/MediationAdvertisementProxyFactory.h"
 #include "ads_quality/api/AdQualityService.h"
 #include "ads_quality/api/AdQualityServiceFactory.h"
 #include "ads_user_properties/api/AdsUserPropertiesTracker.h"
 #include "analytics_core/api/AnalyticsServiceFactory.h"
+#include "analytics_core/testing/AnalyticsTestRig.h"
 #include "application_flow_tracker/api/FlowTrackerFactory.h"
 #include "bootstrap/AdvertisementStartup.h"
 #include "engine/log/DebugLog.h"
 #include "installation_token/api/InstallationTokenProvider.h"
 #include "main_menu/MainMenuState.h"
-#include "module_testkit/LogCapture.h"
+#include "module_testkit/InstallationTokens.h"
 #include "user_properties/api/UserPropertiesService.h"
 
 using apptest::GameHarness;
@@ -167,7 +167,7 @@ TEST(AdvertisingLaunch, TheShippedListHoldsAllTwentyOneAssetsInOrderAndFitsTheCo
                      "AdsMediationProxyContextProcessorScriptable",
                      "AdQualityContextProcessorScriptable",
                      "AdsUserPropertiesContextProcessorScriptable"}));
-    module_testkit::LogCapture log;
+    analyticstest::LogCapture log;
     qmodules::service_locator::ServiceLocatorContext context;
     game::RootContext::PrepareApplicationContext(context, GameHarness::ShippedProcessors());
     context.CompleteComposition();
@@ -225,7 +225,7 @@ TEST(AdvertisementStartup, AFailedMediationStartStartsNothingElseAndAFailedQuali
     };
     for (const auto& c : cases) {
         engine::testkit::TestLoop loop;
-        ads_core_testkit::InstalledToken token;
+        auto tokenProvider = module_testkit::MakeTokenProvider();
         auto mediation = std::make_shared<sdk::ad_mediation::MediationSdk>();
         mediation->SetStart({c.mediationStarts, {}});
         auto quality = std::make_shared<sdk::ad_quality::AdQualitySdk>();
@@ -243,9 +243,9 @@ TEST(AdvertisementStartup, AFailedMediationStartStartsNothingElseAndAFailedQuali
         auto adsAnalytics = qmodules::ads_analytics::AdsAnalyticsFactory::Create(service, analytics, false);
         context->Set(service);
         context->Set(
-            qmodules::ads_proxy::MediationAdvertisementProxyFactory::Create({}, token.provider, mediation));
+            qmodules::ads_proxy::MediationAdvertisementProxyFactory::Create({}, tokenProvider, mediation));
         context->Set(qmodules::ads_quality::AdQualityServiceFactory::Create(qualityConfiguration,
-                                                                            token.provider, quality));
+                                                                            tokenProvider, quality));
         context->Set(adsAnalytics);
 
         engine::log::ScopedLogCapture log;

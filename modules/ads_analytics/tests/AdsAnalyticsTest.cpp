@@ -7,46 +7,39 @@
 
 #include "ads_analytics/api/AdsAnalyticsFactory.h"
 #include "ads_core/api/AdvertisementServiceFactory.h"
-#include "ads_core_testkit/FakeAdvertisementProxy.h"
+#include "ads_core/testing/FakeAdvertisementProxy.h"
 #include "analytics_core/api/AnalyticsServiceFactory.h"
+#include "analytics_core/testing/AnalyticsTestRig.h"
 #include "engine/assets/SettingsAsset.h"
-#include "module_testkit/StoreRig.h"
 #include "service_locator/api/ScriptableContextProcessor.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
 using namespace qmodules::ads_analytics;
-using ads_core_testkit::FakeAdvertisementProxy;
 using qmodules::ads_core::AdState;
 using qmodules::ads_core::AdType;
+using qmodules::ads_core::testing::FakeAdvertisementProxy;
 using qmodules::analytics_core::AnalyticsService;
 using qmodules::analytics_core::ConsumerType;
 
 namespace {
 
-// One backend: what it received, as "NAME(key=value, ...)", and the kinds of the two amounts.
-class Backend final : public qmodules::analytics_core::IAnalyticsProxy {
-  public:
-    explicit Backend(ConsumerType key) : _key(key) {}
-    ConsumerType GetConsumerType() const override { return _key; }
-    void TrackEvent(const qmodules::analytics_core::ProxyAnalyticsEventData& e) override {
-        received.push_back(e.EventName() + "(" + AnalyticsService::FormatParameters(e.Parameters()) + ")");
+using Backend = analyticstest::RecordingProxy;
+
+// Notes whether the two amounts of every event the backend receives are doubles.
+void CheckAmountKinds(Backend& backend, bool& amountsAreDoubles) {
+    backend.onTrack = [&amountsAreDoubles](const qmodules::analytics_core::ProxyAnalyticsEventData& e) {
         for (const char* key : {"value", "revenue"}) {
             if (const auto* v = e.Parameters().Find(key))
                 amountsAreDoubles &= std::holds_alternative<double>(*v);
         }
-    }
-    void Dispose() override {}
-
-    std::vector<std::string> received;
-    bool amountsAreDoubles = true;
-
-  private:
-    ConsumerType _key;
-};
+    };
+}
 
 class AdsAnalyticsTest : public ::testing::Test {
   protected:
     AdsAnalyticsTest() {
+        for (auto* backend : {attribution.get(), product.get(), app.get()})
+            CheckAmountKinds(*backend, amountsAreDoubles);
         analytics->Initialize();
         auto composition = analytics->CompleteCompositionAsync({attribution, product, app});
         rig.Await(composition);
@@ -63,7 +56,8 @@ class AdsAnalyticsTest : public ::testing::Test {
         return all;
     }
 
-    module_testkit::StoreRig rig;
+    analyticstest::StoreRig rig;
+    bool amountsAreDoubles = true;
     std::shared_ptr<AnalyticsService> analytics =
         qmodules::analytics_core::AnalyticsServiceFactory::Create(rig.flowTracker, rig.store, {});
     std::shared_ptr<Backend> attribution = std::make_shared<Backend>(ConsumerType::Attribution);
@@ -127,8 +121,7 @@ TEST_F(AdsAnalyticsTest, EachStateSendsItsEventToItsServices) {
         proxy->Raise(c.type, c.state, c.error);
         EXPECT_EQ(Sent(), c.sent) << EnumName(c.type) << " " << EnumName(c.state);
     }
-    EXPECT_TRUE(attribution->amountsAreDoubles);
-    EXPECT_TRUE(product->amountsAreDoubles);
+    EXPECT_TRUE(amountsAreDoubles);
 }
 
 TEST_F(AdsAnalyticsTest, EveryPaidImpressionSendsOneImpressionToAppAnalytics) {
@@ -137,7 +130,7 @@ TEST_F(AdsAnalyticsTest, EveryPaidImpressionSendsOneImpressionToAppAnalytics) {
     EXPECT_EQ(Sent(), std::vector<std::string>{
                           "4 custom_ad_impression(ad_platform=AdMediation, ad_source=Network, "
                           "ad_unit_name=unit-Banner, ad_format=fmt, value=0.0042, currency=USD)"});
-    EXPECT_TRUE(app->amountsAreDoubles);
+    EXPECT_TRUE(amountsAreDoubles);
 }
 
 TEST_F(AdsAnalyticsTest, TypeTexts) {
@@ -178,7 +171,7 @@ TEST_F(AdsAnalyticsTest, WithoutItsServicesItRefusesToAttach) {
 }
 
 TEST(AdsAnalyticsComposition, TheShippedAssetBuildsItOverTheContextsServices) {
-    module_testkit::StoreRig rig;
+    analyticstest::StoreRig rig;
     qmodules::service_locator::ServiceLocatorContext context;
     context.Set(rig.flowTracker);
     context.Set(rig.store);

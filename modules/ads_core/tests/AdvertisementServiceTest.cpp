@@ -9,14 +9,14 @@
 
 #include "ads_core/api/AdvertisementServiceFactory.h"
 #include "ads_core/contextprocessor/AdsCoreContextProcessorScriptable.h"
-#include "ads_core_testkit/FakeAdvertisementProxy.h"
+#include "ads_core/testing/FakeAdvertisementProxy.h"
 #include "engine/assets/SettingsAsset.h"
 #include "engine/testing/TestLoop.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
 using namespace qmodules::ads_core;
-using ads_core_testkit::FakeAdvertisementProxy;
 using engine::tasks::Task;
+using qmodules::ads_core::testing::FakeAdvertisementProxy;
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "ads_core/api/AdvertisementServiceFactory.h"
-#include "ads_core_testkit/InstalledToken.h"
 #include "ads_proxy/api/MediationAdvertisementProxyFactory.h"
 #include "ads_proxy/contextprocessor/AdsMediationProxyContextProcessorScriptable.h"
 #include "engine/assets/SettingsAsset.h"
 #include "engine/testing/TestLoop.h"
+#include "module_testkit/InstallationTokens.h"
 #include "sdk/recording/RecordedCalls.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
@@ -86,10 +86,11 @@ class MediationProxyTest : public ::testing::Test {
     }
 
     engine::testkit::TestLoop loop;
-    ads_core_testkit::InstalledToken token;
+    std::shared_ptr<qmodules::installation_token::InstallationTokenProvider> tokenProvider =
+        module_testkit::MakeTokenProvider();
     std::shared_ptr<lib::MediationSdk> library = std::make_shared<lib::MediationSdk>();
     std::shared_ptr<MediationAdvertisementProxy> proxy =
-        MediationAdvertisementProxyFactory::Create(Ids(), token.provider, library);
+        MediationAdvertisementProxyFactory::Create(Ids(), tokenProvider, library);
     std::vector<engine::events::Subscription> subscriptions;
     std::vector<std::string> events;
     std::vector<AdInfo> infos;
@@ -116,7 +117,7 @@ TEST_F(MediationProxyTest, TheStartHandsTheLibraryTheTokenAndTheConsentFlag) {
     }
     EXPECT_EQ(names,
               (std::vector<std::string>{"setUserId", "setVerboseLogging", "setHasUserConsent", "start"}));
-    EXPECT_EQ(recorder.Calls("setUserId").at(0).Arguments["userId"], token.Token());
+    EXPECT_EQ(recorder.Calls("setUserId").at(0).Arguments["userId"], module_testkit::kTestToken);
     EXPECT_EQ(recorder.Calls("setVerboseLogging").at(0).Arguments["enabled"], false);
     EXPECT_EQ(recorder.Calls("setHasUserConsent").at(0).Arguments["hasUserConsent"], true);
     EXPECT_TRUE(proxy->IsInitialized());
@@ -174,8 +175,7 @@ TEST_F(MediationProxyTest, TwoStartsAtOnceShareOneStartOfTheLibrary) {
 }
 
 TEST_F(MediationProxyTest, AStartBeforeTheTokenExistsFailsWithThatError) {
-    auto storage = qmodules::secure_storage::SecureStorageFactory::Create(false);
-    auto uninitialised = qmodules::installation_token::InstallationTokenFactory::Create(storage);
+    auto uninitialised = module_testkit::MakeTokenProvider(module_testkit::kTestToken, false);
     auto early = MediationAdvertisementProxyFactory::Create(Ids(), uninitialised, library);
     Task<bool> start = early->InitializeAsync(false);
     ASSERT_TRUE(start.IsCompleted());
@@ -289,7 +289,7 @@ TEST_F(MediationProxyTest, EachLibraryCallbackBecomesItsEvent) {
 }
 
 TEST_F(MediationProxyTest, ATypeWithoutAnAdUnitIdOnlyWarns) {
-    auto bare = MediationAdvertisementProxyFactory::Create(MediationConfiguration{}, token.provider, library);
+    auto bare = MediationAdvertisementProxyFactory::Create(MediationConfiguration{}, tokenProvider, library);
     for (AdType type : {AdType::Interstitial, AdType::Rewarded, AdType::Banner, static_cast<AdType>(7)}) {
         bare->LoadAd(type);
         EXPECT_FALSE(bare->IsAdReady(type));
@@ -384,7 +384,8 @@ TEST_F(MediationProxyTest, TheServiceOverTheProxyShowsAdsAndRetriesNoFills) {
 
 TEST(MediationComposition, TheShippedAssetRegistersTheProxyUnderItsOwnClass) {
     engine::testkit::TestLoop loop;
-    ads_core_testkit::InstalledToken token;
+    std::shared_ptr<qmodules::installation_token::InstallationTokenProvider> tokenProvider =
+        module_testkit::MakeTokenProvider();
     auto asset =
         engine::assets::SettingsRegistry::Instance().Load("AdsMediationProxyContextProcessorScriptable");
     auto processor = std::dynamic_pointer_cast<AdsMediationProxyContextProcessorScriptable>(asset);
@@ -398,7 +399,7 @@ TEST(MediationComposition, TheShippedAssetRegistersTheProxyUnderItsOwnClass) {
     EXPECT_FALSE(c.SDKVerboseLogging());
 
     qmodules::service_locator::ServiceLocatorContext context;
-    context.Set(token.provider);
+    context.Set(tokenProvider);
     processor->PrefillContext(context);
     context.CompleteComposition();
     EXPECT_NE(context.Get<MediationAdvertisementProxy>(), nullptr);

@@ -4,11 +4,11 @@
 #include <memory>
 #include <thread>
 
-#include "ads_core_testkit/InstalledToken.h"
 #include "ads_quality/api/AdQualityServiceFactory.h"
 #include "ads_quality/contextprocessor/AdQualityContextProcessorScriptable.h"
 #include "engine/assets/SettingsAsset.h"
 #include "engine/testing/TestLoop.h"
+#include "module_testkit/InstallationTokens.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
 using namespace qmodules::ads_quality;
@@ -22,7 +22,7 @@ class AdQualityServiceTest : public ::testing::Test {
     AdQualityServiceTest() { configuration.androidAppKey = "app-key"; }
 
     std::shared_ptr<AdQualityService> Service() {
-        return AdQualityServiceFactory::Create(configuration, token.provider, library);
+        return AdQualityServiceFactory::Create(configuration, tokenProvider, library);
     }
     // Runs frames until the task completes (the library answers from its own thread).
     template <class T>
@@ -39,7 +39,8 @@ class AdQualityServiceTest : public ::testing::Test {
     }
 
     engine::testkit::TestLoop loop;
-    ads_core_testkit::InstalledToken token;
+    std::shared_ptr<qmodules::installation_token::InstallationTokenProvider> tokenProvider =
+        module_testkit::MakeTokenProvider();
     std::shared_ptr<lib::AdQualitySdk> library = std::make_shared<lib::AdQualitySdk>();
     AdQualityConfiguration configuration;
 };
@@ -72,7 +73,7 @@ TEST_F(AdQualityServiceTest, TheLibraryGetsTheKeyTheModeTheLevelAndTheTokenAsUse
     EXPECT_EQ(calls[0].Arguments, (nlohmann::ordered_json{{"appKey", "app-key"},
                                                           {"testMode", true},
                                                           {"logLevel", 5},
-                                                          {"userId", token.Token()},
+                                                          {"userId", module_testkit::kTestToken},
                                                           {"hasListener", true}}));
 }
 
@@ -177,7 +178,8 @@ TEST_F(AdQualityServiceTest, AnAnswerAfterTheServiceHasGoneIsDropped) {
 
 TEST(AdQualityComposition, TheShippedAssetRegistersAFactoryOverTheToken) {
     engine::testkit::TestLoop loop;
-    ads_core_testkit::InstalledToken token;
+    std::shared_ptr<qmodules::installation_token::InstallationTokenProvider> tokenProvider =
+        module_testkit::MakeTokenProvider();
     auto asset = engine::assets::SettingsRegistry::Instance().Load("AdQualityContextProcessorScriptable");
     auto processor = std::dynamic_pointer_cast<AdQualityContextProcessorScriptable>(asset);
     ASSERT_NE(processor, nullptr);
@@ -188,7 +190,7 @@ TEST(AdQualityComposition, TheShippedAssetRegistersAFactoryOverTheToken) {
     EXPECT_FALSE(c.IsLoggingEnabled());
 
     qmodules::service_locator::ServiceLocatorContext context;
-    context.Set(token.provider);
+    context.Set(tokenProvider);
     processor->PrefillContext(context);
     context.CompleteComposition();
     EXPECT_NE(context.Get<AdQualityService>(), nullptr);

@@ -9,48 +9,30 @@
 #include <vector>
 
 #include "ads_core/api/AdvertisementServiceFactory.h"
-#include "ads_core_testkit/FakeAdvertisementProxy.h"
+#include "ads_core/testing/FakeAdvertisementProxy.h"
 #include "ads_user_properties/api/AdsUserPropertiesTrackerFactory.h"
+#include "analytics_core/testing/AnalyticsTestRig.h"
 #include "engine/assets/SettingsAsset.h"
-#include "module_testkit/StoreRig.h"
 #include "service_locator/api/ScriptableContextProcessor.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 #include "user_properties/api/UserPropertiesServiceFactory.h"
 #include "user_properties/api/UserPropertiesStorageHandlerFactory.h"
+#include "user_properties/testing/RecordingUserPropertiesProxy.h"
 
 using namespace qmodules::ads_user_properties;
-using ads_core_testkit::FakeAdvertisementProxy;
 using qmodules::ads_core::AdState;
 using qmodules::ads_core::AdType;
+using qmodules::ads_core::testing::FakeAdvertisementProxy;
 namespace up = qmodules::user_properties;
+using Names = std::vector<std::string>;
 
 namespace {
 
 // Every property set, as "<type> <key>=<value>".
-class Backend final : public up::IUserPropertiesProxy {
-  public:
-    using IUserPropertiesProxy::SetUserProperty;
-    void SetUserProperty(const std::string& k, bool v) override { Add("bool", k, v ? "true" : "false"); }
-    void SetUserProperty(const std::string& k, double v) override { Add("double", k, Text(v)); }
-    void SetUserProperty(const std::string& k, float v) override { Add("float", k, Text(v)); }
-    void SetUserProperty(const std::string& k, std::int32_t v) override { Add("int", k, std::to_string(v)); }
-    void SetUserProperty(const std::string& k, std::int64_t v) override { Add("long", k, std::to_string(v)); }
-    void SetUserProperty(const std::string& k, const std::string& v) override { Add("string", k, v); }
-    void RemoveUserProperty(const std::string& k) override { Add("remove", k, ""); }
-
-    std::vector<std::string> Take() { return std::exchange(sets, {}); }
-    std::vector<std::string> sets;
-
-  private:
-    static std::string Text(double v) {
-        std::ostringstream out;
-        out << v;
-        return out.str();
-    }
-    void Add(const char* type, const std::string& key, const std::string& value) {
-        sets.push_back(std::string(type) + " " + key + "=" + value);
-    }
-};
+using Backend = up::testing::RecordingUserPropertiesProxy;
+Names Take(Backend& backend) {
+    return std::exchange(*backend.journal, {});
+}
 
 // One launch of the game: the store over a file system that survives it, the storage handler that
 // restores the tracker, then the user-properties service going straight to the backend, and the ads
@@ -66,7 +48,7 @@ struct Launch {
     }
     ~Launch() { handler->Dispose(); }
 
-    module_testkit::StoreRig rig;
+    analyticstest::StoreRig rig;
     std::shared_ptr<up::UserPropertiesStorageHandler> handler =
         up::UserPropertiesStorageHandlerFactory::Create(rig.store, rig.flowTracker, {});
     std::shared_ptr<up::UserPropertiesService> service =
@@ -84,8 +66,7 @@ struct Launch {
 TEST(AdsUserPropertiesTracker, Hello) {
     Launch game;
     game.proxy->Raise(AdType::Interstitial, AdState::Hidden);
-    EXPECT_EQ(game.backend->Take(),
-              (std::vector<std::string>{"int ads_ended_interstitial=1", "int ads_ended=1"}));
+    EXPECT_EQ(Take(*game.backend), (Names{"int ads_ended_interstitial=1", "int ads_ended=1"}));
     EXPECT_EQ(game.tracker->Name(), "Ads");
 }
 
@@ -94,10 +75,9 @@ TEST(AdsUserPropertiesTracker, OneInterstitialAndTwoRewardedMakeThreeEndedAds) {
     game.proxy->Raise(AdType::Interstitial, AdState::Hidden);
     game.proxy->Raise(AdType::Rewarded, AdState::Hidden);
     game.proxy->Raise(AdType::Rewarded, AdState::Hidden);
-    EXPECT_EQ(game.backend->Take(),
-              (std::vector<std::string>{"int ads_ended_interstitial=1", "int ads_ended=1",
-                                        "int ads_ended_rewarded=1", "int ads_ended=2",
-                                        "int ads_ended_rewarded=2", "int ads_ended=3"}));
+    EXPECT_EQ(Take(*game.backend),
+              (Names{"int ads_ended_interstitial=1", "int ads_ended=1", "int ads_ended_rewarded=1",
+                     "int ads_ended=2", "int ads_ended_rewarded=2", "int ads_ended=3"}));
     EXPECT_EQ(game.tracker->AdsEndedInterstitial(), 1);
     EXPECT_EQ(game.tracker->AdsEndedRewarded(), 2);
     EXPECT_EQ(game.tracker->GetData().adsEnded, 3);
@@ -113,7 +93,7 @@ TEST(AdsUserPropertiesTracker, OtherStatesCountNothing) {
         }
     }
     game.proxy->Raise(AdType::Banner, AdState::Hidden);  // banners are not counted
-    EXPECT_TRUE(game.backend->Take().empty());
+    EXPECT_TRUE(Take(*game.backend).empty());
 }
 
 TEST(AdsUserPropertiesTracker, LifetimeRevenueAddsEveryPaidImpressionAndNeverDecreases) {
@@ -122,8 +102,8 @@ TEST(AdsUserPropertiesTracker, LifetimeRevenueAddsEveryPaidImpressionAndNeverDec
     for (double amount : {0.25, 0.0, -1.0, nan, std::numeric_limits<double>::infinity(), 0.5}) {
         game.proxy->RaiseRevenue(AdType::Banner, amount);
     }
-    EXPECT_EQ(game.backend->Take(), (std::vector<std::string>{"double ads_lifetime_revenue=0.25",
-                                                              "double ads_lifetime_revenue=0.75"}));
+    EXPECT_EQ(Take(*game.backend),
+              (Names{"double ads_lifetime_revenue=0.25", "double ads_lifetime_revenue=0.75"}));
     EXPECT_DOUBLE_EQ(game.tracker->AdsLifetimeRevenue(), 0.75);
 }
 
@@ -146,7 +126,8 @@ TEST(AdsUserPropertiesTracker, WithTheStorageHandlerTheCountersLastAcrossLaunche
         Launch first(fs);
         first.proxy->Raise(AdType::Rewarded, AdState::Hidden);
         first.proxy->RaiseRevenue(AdType::Rewarded, 0.125);
-        first.rig.Pause();
+        auto pause = first.rig.flowTracker->HandlePauseInterruption(true);
+        first.rig.Await(pause);
         first.rig.Flush();
         EXPECT_EQ(first.rig.Stored("user_properties_data"),
                   "Ads:{\"adsLifetimeRevenue\":0.125,\"adsEndedRewarded\":1,\"adsEndedInterstitial\":0,"
@@ -175,7 +156,7 @@ TEST(AdsUserPropertiesTracker, DisposeDetachesAndInitializeAttachesOnce) {
 }
 
 TEST(AdsUserPropertiesComposition, TheShippedAssetBuildsTheTrackerOverTheContextsServices) {
-    module_testkit::StoreRig rig;
+    analyticstest::StoreRig rig;
     qmodules::service_locator::ServiceLocatorContext context;
     context.Set(rig.flowTracker);
     context.Set(rig.store);

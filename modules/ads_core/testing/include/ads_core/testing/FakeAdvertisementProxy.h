@@ -8,9 +8,7 @@
 #include "ads_core/api/AbstractAdvertisementProxy.h"
 #include "engine/tasks/Scheduler.h"
 
-namespace ads_core_testkit {
-
-using namespace qmodules::ads_core;
+namespace qmodules::ads_core::testing {
 
 class FakeAdvertisementProxy final : public AbstractAdvertisementProxy {
   public:
@@ -63,4 +61,4 @@ class FakeAdvertisementProxy final : public AbstractAdvertisementProxy {
     std::map<AdType, std::vector<double>> loadTimes;
 };
 
-}  // namespace ads_core_testkit
+}  // namespace qmodules::ads_core::testing
