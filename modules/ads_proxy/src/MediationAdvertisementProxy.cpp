@@ -261,31 +261,34 @@ bool MediationAdvertisementProxy::IsAdReady(AdType adType) {
 }
 
 void MediationAdvertisementProxy::ShowInterstitialAd(const std::string& placement) {
-    const std::string& adUnitId = _configuration.InterstitialAdUnitId();
-    if (adUnitId.empty()) {
-        _logger.LogWarning("Interstitial ad unit ID is not configured");
-        return;
-    }
-    if (!_library->IsInterstitialReady(adUnitId)) {
-        _logger.LogWarning("Interstitial ad is not ready");
-        return;
-    }
-    _logger.LogInfo("Showing interstitial ad with placement: {0}", placement);
-    _library->ShowInterstitial(adUnitId, placement, "");
+    ShowFullscreen(AdType::Interstitial, placement);
 }
 
 void MediationAdvertisementProxy::ShowRewardedAd(const std::string& placement) {
-    const std::string& adUnitId = _configuration.RewardedAdUnitId();
+    ShowFullscreen(AdType::Rewarded, placement);
+}
+
+// "Interstitial ad unit ID is not configured", "Showing rewarded ad with placement: {0}"...
+void MediationAdvertisementProxy::ShowFullscreen(AdType adType, const std::string& placement) {
+    const bool rewarded = adType == AdType::Rewarded;
+    const std::string name(ads_core::EnumName(adType));
+    const std::string adUnitId = _configuration.GetAdUnitId(adType);
     if (adUnitId.empty()) {
-        _logger.LogWarning("Rewarded ad unit ID is not configured");
+        _logger.LogWarning(name + " ad unit ID is not configured");
         return;
     }
-    if (!_library->IsRewardedAdReady(adUnitId)) {
-        _logger.LogWarning("Rewarded ad is not ready");
+    if (!(rewarded ? _library->IsRewardedAdReady(adUnitId) : _library->IsInterstitialReady(adUnitId))) {
+        _logger.LogWarning(name + " ad is not ready");
         return;
     }
-    _logger.LogInfo("Showing rewarded ad with placement: {0}", placement);
-    _library->ShowRewardedAd(adUnitId, placement, "");
+    _logger.LogInfo(
+        rewarded ? "Showing rewarded ad with placement: {0}" : "Showing interstitial ad with placement: {0}",
+        placement);
+    if (rewarded) {
+        _library->ShowRewardedAd(adUnitId, placement, "");
+    } else {
+        _library->ShowInterstitial(adUnitId, placement, "");
+    }
 }
 
 // ---- Banner ---------------------------------------------------------------------------------------

@@ -81,6 +81,7 @@ class MediationAdvertisementProxy final : public ads_core::AbstractAdvertisement
     void OnRewardReceived(const std::string& adUnitId, const sdk::ad_mediation::Reward& reward,
                           const sdk::ad_mediation::AdInfo& ad);
     ads_core::AdStateChangedEvent& StateEvent(ads_core::AdType adType);
+    void ShowFullscreen(ads_core::AdType adType, const std::string& placement);
 
     MediationConfiguration _configuration;
     std::shared_ptr<installation_token::InstallationTokenProvider> _installationTokenProvider;
