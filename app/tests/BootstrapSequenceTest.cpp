@@ -164,6 +164,12 @@ TEST(BootstrapSequence, EveryStepRunsOnceInItsOrderAndThenTheMenuOpens) {
     ASSERT_TRUE(reached);
     EXPECT_EQ(violations, Names{});
     EXPECT_EQ(furthest, steps.size());
+    // The store's thread may still be inside the observer it took before it was removed.
+    Names logged;
+    {
+        std::lock_guard lock(mutex);
+        logged = seen;
+    }
     for (const auto* once :
          {"FlowTracker: FlowTracker initialized", "PersistentStorage: Initializing PersistentStorage...",
           "InstallationTokenProvider: InstallationToken initialized.",
@@ -171,7 +177,7 @@ TEST(BootstrapSequence, EveryStepRunsOnceInItsOrderAndThenTheMenuOpens) {
           "SessionTracker: Initializing session tracker", "AttributionProxy: Attribution Proxy initialized",
           "AnalyticsService: Registered 1 analytics proxies",
           "AnalyticsService: AnalyticsService composition completed"}) {
-        EXPECT_EQ(std::count(seen.begin(), seen.end(), std::string(once)), 1) << once;
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), std::string(once)), 1) << once;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/platform/Gzip.h"
 #include "engine/prefs/StoredPreferences.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/testing/TempFolder.h"
@@ -76,11 +77,18 @@ class GameHarness {
         _entry = entry->AddComponent<game::ApplicationEntryPoint>();
         _entry->scriptableContextProcessors = std::move(processors);
     }
+    // The same with another list of settings assets.
+    void Start(const std::vector<std::string>& processorKeys) {
+        Start(game::RootContext::LoadProcessors(processorKeys));
+    }
     static game::ProcessorList ShippedProcessors() {
+        return game::RootContext::LoadProcessors(ShippedProcessorKeys());
+    }
+    static std::vector<std::string> ShippedProcessorKeys() {
         auto asset =
             engine::assets::SettingsRegistry::Instance().Load(game::ApplicationEntryPointSettings::Key);
-        auto settings = std::dynamic_pointer_cast<game::ApplicationEntryPointSettings>(asset);
-        return game::RootContext::LoadProcessors(settings->scriptableContextProcessors);
+        return std::dynamic_pointer_cast<game::ApplicationEntryPointSettings>(asset)
+            ->scriptableContextProcessors;
     }
 
     engine::Scene& Scene() { return _loop->GetScene(); }
@@ -116,6 +124,20 @@ class GameHarness {
         return _loop->RunUntil(done, maxFrames);
     }
     void RunFrames(int n) { _loop->RunFrames(n); }
+
+    // The application pauses and comes back, with frames for the store's thread to write meanwhile.
+    void PauseAndResume() {
+        Scene().BroadcastApplicationPause(true);
+        RunFrames(30);
+        Scene().BroadcastApplicationPause(false);
+        RunFrames(2);
+    }
+    // The decompressed persistent record `key` in a data folder, or "<none>".
+    static std::string StoredRecord(const std::string& folder, const std::string& key) {
+        engine::platform::PosixFileSystem fs;
+        const std::string path = folder + "/" + key;
+        return fs.Exists(path) ? engine::platform::GzipDecompress(fs.ReadAll(path)) : "<none>";
+    }
 
     // Presses the centre of the active object `name` in the next input phase.
     bool Press(const std::string& name) {

@@ -11,7 +11,6 @@
 #include "analytics_core/testing/AnalyticsTestRig.h"
 #include "bootstrap/UserPropertiesStartup.h"
 #include "engine/log/DebugLog.h"
-#include "engine/platform/Gzip.h"
 #include "engine/platform/UtcClock.h"
 #include "installation_token/api/InstallationTokenProvider.h"
 #include "main_menu/MainMenuState.h"
@@ -78,17 +77,8 @@ void Play(GameHarness& h, ManualUtcClock& clock, int seconds) {
     }
 }
 
-void PauseAndResume(GameHarness& h) {
-    h.Scene().BroadcastApplicationPause(true);
-    h.RunFrames(30);  // the store's thread writes meanwhile
-    h.Scene().BroadcastApplicationPause(false);
-    h.RunFrames(2);
-}
-
 std::string StoredRecord(const std::string& folder) {
-    engine::platform::PosixFileSystem fs;
-    const std::string path = folder + "/user_properties_data";
-    return fs.Exists(path) ? engine::platform::GzipDecompress(fs.ReadAll(path)) : "<none>";
+    return GameHarness::StoredRecord(folder, "user_properties_data");
 }
 
 }  // namespace
@@ -114,7 +104,7 @@ TEST(UserPropertiesLaunch, TheNextLaunchReplaysTheStoredSessionCountAndTimeSpent
         first.Start();
         ASSERT_TRUE(Started(first));
         Play(first, clock, 30);
-        PauseAndResume(first);  // the pause saves the trackers
+        first.PauseAndResume();  // the pause saves the trackers
         EXPECT_EQ(UserProperties(first), (Names{"session:int=1", "time_spent_in_game:float=30.0"}));
     }
     const std::string record = StoredRecord(folder.Path());
@@ -133,7 +123,7 @@ TEST(UserPropertiesLaunch, TheNextLaunchReplaysTheStoredSessionCountAndTimeSpent
 
     // Playing on adds to the first launch's time.
     Play(second, clock, 10);
-    PauseAndResume(second);
+    second.PauseAndResume();
     EXPECT_EQ(UserProperties(second).back(), "time_spent_in_game:float=40.0");
     EXPECT_NE(StoredRecord(folder.Path()).find("Session:{\"session\":2,\"timeSpentInGame\":40.0}\n"),
               std::string::npos);
@@ -157,7 +147,7 @@ TEST(UserPropertiesLaunch, TheAttributionReportDatesTheInstallParametersAndIsSto
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(dated());
-    PauseAndResume(h);
+    h.PauseAndResume();
     EXPECT_EQ(StoredRecord(folder.Path()).rfind("Common:{\"installParametersUpdated\":\"2024-05-01\"}\n", 0),
               0u);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bootstrap/AdvertisementStartup.h"
 #include "bootstrap/UserPropertiesStartup.h"
 #include "engine/log/DebugLog.h"
 
@@ -47,8 +48,9 @@ engine::tasks::Task<void> BootstrapState::OnExit(engine::tasks::CancellationToke
     return engine::tasks::CompletedTask();
 }
 
-engine::tasks::Task<void> BootstrapState::InitializeAdvertisementServicesAsync(bool) {
-    return engine::tasks::CompletedTask();
+// Not a coroutine: the start-up outlives this state, so it holds the context, not `this`.
+engine::tasks::Task<void> BootstrapState::InitializeAdvertisementServicesAsync(bool hasUserConsent) {
+    return AdvertisementStartup::RunAsync(_abstractContext, hasUserConsent);
 }
 
 engine::tasks::Task<void> BootstrapState::InitializeAndRunAsync() {
@@ -101,6 +103,10 @@ engine::tasks::Task<void> BootstrapState::InitializeAndRunAsync() {
         co_await analyticsCore->CompleteCompositionAsync(std::move(proxies));
         // Not awaited: the menu does not wait for the stored user properties.
         engine::tasks::Forget(UserPropertiesStartup::RunAsync(abstractContext));
+        // Nor for the ad libraries: the advertising step, through the local context, since this state
+        // may be gone by now. The consent flow is never run, so the ad network is told the player
+        // has not consented.
+        engine::tasks::Forget(AdvertisementStartup::RunAsync(abstractContext, false));
 
         step = "5 (IRootStateHandler.MoveToMainMenu)";
         stateHandler->MoveToMainMenu();

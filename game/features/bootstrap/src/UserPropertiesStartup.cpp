@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "ads_user_properties/api/AdsUserPropertiesTracker.h"
 #include "engine/log/DebugLog.h"
 #include "engine/tasks/CancellationToken.h"
 #include "product_analytics_proxy/api/ProductAnalyticsProxy.h"
@@ -24,6 +25,8 @@ std::vector<std::shared_ptr<AbstractUserPropertiesTracker>> UserPropertiesStartu
     std::vector<std::shared_ptr<AbstractUserPropertiesTracker>> trackers;
     if (auto common = context.Get<CommonUserPropertiesTracker>()) trackers.push_back(common);
     if (auto session = context.Get<SessionUserPropertiesTracker>()) trackers.push_back(session);
+    if (auto ads = context.Get<qmodules::ads_user_properties::AdsUserPropertiesTracker>())
+        trackers.push_back(ads);
     return trackers;
 }
 
@@ -40,6 +43,7 @@ engine::tasks::Task<void> UserPropertiesStartup::RunAsync(
             context->Get<qmodules::product_analytics_user_properties::ProductAnalyticsUserPropertiesProxy>();
         auto common = context->Get<CommonUserPropertiesTracker>();
         auto session = context->Get<SessionUserPropertiesTracker>();
+        auto ads = context->Get<qmodules::ads_user_properties::AdsUserPropertiesTracker>();
 
         step = "ProductAnalyticsProxy.Initialize";
         if (analyticsProxy) analyticsProxy->Initialize();
@@ -56,6 +60,8 @@ engine::tasks::Task<void> UserPropertiesStartup::RunAsync(
         if (common) common->Initialize();
         step = "SessionUserPropertiesTracker.Initialize";
         if (session) session->Initialize();
+        step = "AdsUserPropertiesTracker.Initialize";
+        if (ads) ads->Initialize();
         logger.LogInfo("User properties started");
     } catch (const engine::tasks::OperationCanceledException&) {
         // The program is shutting down.

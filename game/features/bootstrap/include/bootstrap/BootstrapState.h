@@ -2,8 +2,9 @@
 // BootstrapState: the initial root state. Its Run starts, without waiting, the one sequence that
 // starts the program's services in a fixed order (timers and the flow tracker; the three stores;
 // the device data; the analytics service, session analytics, the session tracker over the device
-// data and the attribution proxy; the analytics composition with that proxy alone), then asks the
-// root controller for the main menu. A failing step ends the sequence there with an error, naming
+// data and the attribution proxy; the analytics composition with that proxy alone), starts the
+// user properties and the advertising services without waiting for them, then asks the root
+// controller for the main menu. A failing step ends the sequence there with an error, naming
 // the step and the failure, in the debug log; the game then stays in this state.
 #include <memory>
 
@@ -32,6 +33,7 @@ class BootstrapState final : public qmodules::runtime_state_machine::StateBase {
     engine::tasks::Task<void> OnEnter(engine::tasks::CancellationToken cancellationToken) override;
     void Run() override;
     engine::tasks::Task<void> OnExit(engine::tasks::CancellationToken cancellationToken) override;
+    // The advertising services (see AdvertisementStartup); the task may outlive this state.
     engine::tasks::Task<void> InitializeAdvertisementServicesAsync(bool hasUserConsent);
 
     // The running sequence (for tests). It fails only with a cancellation (shutdown); any other

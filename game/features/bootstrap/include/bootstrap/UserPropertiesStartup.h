@@ -6,7 +6,7 @@
 //      publishes what it restored; only then does the handler save at every pause;
 //   3. the service starts with the product-analytics user-properties proxy and replays all that;
 //   4. the trackers attach to their sources (attribution changes; session ends and analytics
-//      events), the session tracker taking the current session at once.
+//      events; the ad service's outcomes), the session tracker taking the current session at once.
 // A composition without the user-properties module starts nothing. A failing step is logged with
 // its name and ends the start-up there; the game goes on without user properties. A shutdown in the
 // middle is quiet.

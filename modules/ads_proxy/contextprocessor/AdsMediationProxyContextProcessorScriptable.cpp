@@ -1,0 +1,27 @@
+#include "ads_proxy/contextprocessor/AdsMediationProxyContextProcessorScriptable.h"
+
+#include <stdexcept>
+
+#include "ads_proxy/api/MediationAdvertisementProxyFactory.h"
+#include "engine/assets/SettingsReference.h"
+
+namespace qmodules::ads_proxy {
+
+void AdsMediationProxyContextProcessorScriptable::Deserialize(const nlohmann::json& fields) {
+    settings = engine::assets::ReadSettingsReference<MediationSettings>(fields, "settings");
+}
+
+void AdsMediationProxyContextProcessorScriptable::ComposeDeferredSystems(
+    service_locator::ServiceLocatorContext& context) {
+    if (!settings) throw std::runtime_error("AdsMediationProxyContextProcessorScriptable has no settings");
+    const MediationConfiguration configuration = settings->Configuration();
+    context.SetFactory<MediationAdvertisementProxy>([configuration](service_locator::AbstractContext& c) {
+        return MediationAdvertisementProxyFactory::Create(
+            configuration, c.Get<installation_token::InstallationTokenProvider>());
+    });
+}
+
+}  // namespace qmodules::ads_proxy
+
+ENGINE_REGISTER_SETTINGS_CLASS(qmodules::ads_proxy::MediationSettings);
+ENGINE_REGISTER_SETTINGS_CLASS(qmodules::ads_proxy::AdsMediationProxyContextProcessorScriptable);

@@ -1,0 +1,21 @@
+#pragma once
+#include <memory>
+
+#include "ads_quality/api/AdQualityService.h"
+
+namespace qmodules::ads_quality {
+
+class AdQualityServiceFactory {
+  public:
+    AdQualityServiceFactory() = delete;
+    // Over the library's stand-in, which records its calls in the data folder's outbox.
+    static std::shared_ptr<AdQualityService> Create(
+        const AdQualityConfiguration& configuration,
+        std::shared_ptr<installation_token::InstallationTokenProvider> installationToken);
+    static std::shared_ptr<AdQualityService> Create(
+        const AdQualityConfiguration& configuration,
+        std::shared_ptr<installation_token::InstallationTokenProvider> installationToken,
+        std::shared_ptr<sdk::ad_quality::AdQualitySdk> library);
+};
+
+}  // namespace qmodules::ads_quality
