@@ -12,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "config/ConfigService.h"
 #include "core/audio/AudioManager.h"
 #include "core/audio/GameSoundBank.h"
 #include "core/context/CoreGameplayContext.h"
@@ -19,7 +20,10 @@
 #include "core/level/BoardLayout.h"
 #include "core/level/CoreGameplayLevel.h"
 #include "core/level/LevelTemplate.h"
+#include "core/services/enemies/EnemiesService.h"
 #include "core/services/hero/HeroService.h"
+#include "core/services/perks/PerksService.h"
+#include "core/services/waves/WavesService.h"
 #include "embedded_assets/EmbeddedAssets.h"
 #include "engine/assets/EmbeddedFiles.h"
 #include "engine/audio/AudioBackend.h"
@@ -98,10 +102,12 @@ class KeepBoardFull final : public engine::Component {
     }
 };
 
-// The game's level with `balls` balls allowed and launched, after its first frame.
+// The game's level with `balls` balls allowed and launched, after its first frame, over the shipped
+// configuration. Given a fight's configuration instead, the run also has the services a fight needs
+// (perks, waves, enemies) and the enemies' visuals, so its enemy spawner sends that one's waves in.
 class GameRun {
   public:
-    explicit GameRun(int balls)
+    explicit GameRun(int balls, std::shared_ptr<game::config::ConfigService> fight = nullptr)
         : board(game::LoadBoardSpec()),
           loop(std::make_unique<engine::loop::FixedStepClock>(kStep)),
           display(NullDisplay()),
@@ -121,8 +127,10 @@ class GameRun {
         settings->Deserialize(fields);
         config = std::make_shared<game::GameplayConfigScriptable>();
         config->SetGameSettings(settings);
-        hero = std::make_shared<game::HeroService>(
-            nullptr, *config, nullptr, qmodules::value_logger::Logger::GetLogger<game::HeroService>(false));
+        if (fight) config->Deserialize({{"enemiesVisualsSettings", "EnemiesVisualsSettings"}});
+        // The run reads the fight's configuration, or else the shipped one.
+        auto configService = fight ? fight : game::config::ConfigService::FromSettings();
+        auto logger = qmodules::value_logger::Logger::GetLogger<GameRun>(false);
 
         auto& scene = loop.GetScene();
         scene.Instantiate([](engine::Scene& s, engine::SceneObject* parent) {
@@ -134,10 +142,19 @@ class GameRun {
         });
         root = scene.Instantiate(game::BuildCoreGameplayLevel);
         level = root->GetComponent<game::CoreGameplayLevel>();
-        game::CoreGameplayContext context(engine::tasks::CancellationToken{}, nullptr, nullptr, config, level,
-                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                          nullptr, hero, nullptr);
-        level->Init(context);
+        hero = std::make_shared<game::HeroService>(configService, *config, nullptr, logger);
+        if (fight) {
+            perks = std::make_shared<game::PerksService>(configService, logger);
+            waves = std::make_shared<game::WavesService>(configService, nullptr, nullptr,
+                                                         level->BossIntroBanner(), logger);
+            enemies = std::make_shared<game::EnemiesService>(
+                waves, hero, std::weak_ptr<game::IEnemySpawner>(level->EnemySpawner().Weak()), nullptr,
+                nullptr, logger);
+        }
+        context = std::make_unique<game::CoreGameplayContext>(
+            engine::tasks::CancellationToken{}, nullptr, nullptr, config, level, nullptr, nullptr,
+            configService, nullptr, nullptr, nullptr, perks, waves, hero, enemies);
+        level->Init(*context);
         auto keeper = root->AddComponent<KeepBoardFull>();
         keeper->spawner = level->PachinkoBallSpawner();
         keeper->board = &board;
@@ -145,6 +162,7 @@ class GameRun {
         loop.RunFrame();  // start hooks
     }
     ~GameRun() {
+        if (enemies) enemies->Dispose();
         loop.Shutdown();
         loop.RemoveSystem(&steps);
         loop.RemoveSystem(&display);
@@ -176,7 +194,11 @@ class GameRun {
     engine::physics::PhysicsWorld world;
     StepCounter steps;
     std::shared_ptr<game::GameplayConfigScriptable> config;
+    std::shared_ptr<game::PerksService> perks;
+    std::shared_ptr<game::WavesService> waves;
     std::shared_ptr<game::HeroService> hero;
+    std::shared_ptr<game::EnemiesService> enemies;
+    std::unique_ptr<game::CoreGameplayContext> context;
     engine::Handle<engine::SceneObject> root;
     engine::Handle<game::CoreGameplayLevel> level;
 };
