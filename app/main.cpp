@@ -1,6 +1,6 @@
-// peghero: the game's executable. Parses the options, prepares the data folder and the stored
-// player preferences, builds the frame loop with the display and the interface, and the main scene
-// (the entry point), runs frames and shuts down cleanly.
+// peghero: the game's executable. Parses the options, makes the one environment (file system and
+// data folder) and the stored player preferences over it, builds the frame loop with the display
+// and the interface, and the main scene (the entry point), runs frames and shuts down cleanly.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +20,7 @@
 #include "engine/loop/FrameLoop.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Environment.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/prefs/StoredPreferences.h"
 #include "engine/render/RenderSystem.h"
@@ -38,13 +39,14 @@ game::ProcessorList LoadProcessorList() {
 }
 
 int Run(const app::Options& options) {
-    engine::platform::PosixFileSystem fileSystem;
     if (options.seed) engine::Random::Seed(*options.seed);
-    engine::platform::DataFolder::SetPath(
+    // Every module reaches its files through this one environment.
+    auto environment = std::make_shared<engine::platform::Environment>(
+        std::make_shared<engine::platform::PosixFileSystem>(),
         options.dataDir.empty() ? engine::platform::DataFolder::DefaultPath() : options.dataDir);
-    fileSystem.CreateDirectories(engine::platform::DataFolder::Path());
+    environment->FileSystem().CreateDirectories(environment->DataFolder());
     engine::prefs::StoredPreferences::Install(std::make_shared<engine::prefs::StoredPreferences>(
-        fileSystem, engine::platform::DataFolder::Path() + "/prefs.json"));
+        environment->FileSystem(), environment->PathOf("prefs.json")));
 
     game::ProcessorList processors = LoadProcessorList();
     if (options.validateContext) {
@@ -90,7 +92,9 @@ int Run(const app::Options& options) {
     }
 
     auto entry = loop.GetScene().CreateObject("ApplicationEntryPoint");
-    entry->AddComponent<game::ApplicationEntryPoint>()->scriptableContextProcessors = processors;
+    auto* entryPoint = entry->AddComponent<game::ApplicationEntryPoint>().Get();
+    entryPoint->scriptableContextProcessors = processors;
+    entryPoint->environment = environment;
 
     loop.Run(options.frames);
     loop.Shutdown();

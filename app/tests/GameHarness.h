@@ -1,7 +1,8 @@
 #pragma once
-// The whole game on the fixed-step clock, without a window or sound, in a fresh data folder: the
-// frame loop with tweens, the interface and silent audio, and the main scene's entry point composed
-// from the shipped processor list.
+// The whole game on the fixed-step clock, without a window or sound, in a fresh data folder (or over
+// a file system and folder of the test's own): the frame loop with tweens, the interface and silent
+// audio, and the main scene's entry point composed from the shipped processor list over one
+// environment, as the executable does.
 #include <memory>
 #include <string>
 
@@ -12,7 +13,7 @@
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/platform/Environment.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/prefs/StoredPreferences.h"
 #include "engine/testing/TempFolder.h"
@@ -24,10 +25,13 @@ namespace apptest {
 
 class GameHarness {
   public:
-    explicit GameHarness(std::string dataDir = {}) {
-        engine::platform::DataFolder::SetPath(dataDir.empty() ? _temp.Path() : dataDir);
-        _prefs = std::make_shared<engine::prefs::StoredPreferences>(
-            _fs, engine::platform::DataFolder::Path() + "/prefs.json");
+    explicit GameHarness(std::string dataDir = {},
+                         std::shared_ptr<engine::platform::IFileSystem> fs = nullptr)
+        : _environment(std::make_shared<engine::platform::Environment>(
+              fs ? std::move(fs) : std::make_shared<engine::platform::PosixFileSystem>(),
+              dataDir.empty() ? _temp.Path() : dataDir)) {
+        _prefs = std::make_shared<engine::prefs::StoredPreferences>(_environment->FileSystem(),
+                                                                    _environment->PathOf("prefs.json"));
         engine::prefs::StoredPreferences::Install(_prefs);
         _loop = std::make_unique<engine::testkit::TestLoop>();
         _tweens = std::make_unique<engine::tween::TweenManager>(_loop->Loop());
@@ -38,7 +42,11 @@ class GameHarness {
         _loop->Loop().AddSystem(_ui.get());
     }
 
-    ~GameHarness() {
+    ~GameHarness() { Stop(); }
+
+    // Shuts the game down as the executable does, stored preferences saved last.
+    void Stop() {
+        if (!_loop) return;
         _loop->Loop().Shutdown();
         _loop->Loop().RemoveSystem(_ui.get());
         _ui.reset();
@@ -46,6 +54,7 @@ class GameHarness {
         _audio.reset();
         _tweens.reset();
         _loop.reset();
+        _prefs->Save();
         engine::prefs::StoredPreferences::Install(nullptr);
     }
 
@@ -58,13 +67,16 @@ class GameHarness {
         _entry = entry->AddComponent<game::ApplicationEntryPoint>();
         _entry->scriptableContextProcessors =
             game::RootContext::LoadProcessors(settings->scriptableContextProcessors);
+        _entry->environment = _environment;
     }
 
     engine::Scene& Scene() { return _loop->GetScene(); }
     engine::testkit::TestLoop& Loop() { return *_loop; }
     engine::ui::UiSystem& Ui() { return *_ui; }
     game::ApplicationEntryPoint* Entry() { return _entry.Get(); }
-    const std::string& DataDir() const { return engine::platform::DataFolder::Path(); }
+    const std::string& DataDir() const { return _environment->DataFolder(); }
+    engine::platform::Environment& Environment() { return *_environment; }
+    engine::prefs::StoredPreferences& Prefs() { return *_prefs; }
 
     template <class T>
     std::shared_ptr<T> Service() {
@@ -97,7 +109,7 @@ class GameHarness {
 
   private:
     engine::testkit::TempFolder _temp;
-    engine::platform::PosixFileSystem _fs;
+    std::shared_ptr<engine::platform::Environment> _environment;
     std::shared_ptr<engine::prefs::StoredPreferences> _prefs;
     std::unique_ptr<engine::testkit::TestLoop> _loop;
     std::unique_ptr<engine::tween::TweenManager> _tweens;

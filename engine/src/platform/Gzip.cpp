@@ -38,7 +38,7 @@ std::string GzipCompress(std::string_view data) {
     return out;
 }
 
-std::string GzipDecompress(std::string_view member) {
+std::string GzipDecompress(std::string_view member, std::size_t maxSize) {
     z_stream stream{};
     int rc = inflateInit2(&stream, kGzipWindowBits);
     if (rc != Z_OK) throw GzipError("cannot start gzip decompression: " + ZlibMessage(stream, rc));
@@ -54,7 +54,12 @@ std::string GzipDecompress(std::string_view member) {
         stream.next_out = reinterpret_cast<Bytef*>(buffer);
         stream.avail_out = sizeof buffer;
         rc = inflate(&stream, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - stream.avail_out);
+        const std::size_t produced = sizeof buffer - stream.avail_out;
+        if (produced > maxSize - out.size()) {  // out never exceeds maxSize
+            inflateEnd(&stream);
+            throw GzipError("gzip data inflates to more than " + std::to_string(maxSize) + " bytes");
+        }
+        out.append(buffer, produced);
         if (rc == Z_STREAM_END) break;
         if (rc == Z_OK) continue;
         std::string reason =

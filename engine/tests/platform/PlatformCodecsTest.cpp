@@ -44,6 +44,20 @@ TEST(PlatformCodecs, GzipRejectsAnythingButOneWholeMember) {
     }
 }
 
+TEST(PlatformCodecs, GzipStopsAsSoonAsTheDataPassesTheLimit) {
+    const std::string zeros(4 * 1024 * 1024, '\0');
+    const std::string packed = GzipCompress(zeros);  // a few kilobytes
+    EXPECT_EQ(GzipDecompress(packed, zeros.size()), zeros);
+    try {
+        GzipDecompress(packed, zeros.size() - 1);
+        ADD_FAILURE() << "inflated beyond the limit";
+    } catch (const GzipError& e) {
+        EXPECT_STREQ(e.what(), "gzip data inflates to more than 4194303 bytes");
+    }
+    EXPECT_THROW(GzipDecompress(GzipCompress("a"), 0), GzipError);
+    EXPECT_EQ(GzipDecompress(GzipCompress(""), 0), "");
+}
+
 TEST(PlatformCodecs, Md5MatchesTheReferenceVectors) {
     EXPECT_EQ(Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");

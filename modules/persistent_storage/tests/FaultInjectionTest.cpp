@@ -61,11 +61,11 @@ class FaultInjection : public StorageFixture {
         Reopen();
     }
 
-    // As Prepare, then a write of kNew stopped at its rename (its 6th call): a complete temp file
+    // As Prepare, then a write of kNew stopped at its rename (its 7th call): a complete temp file
     // and its journal are left, synced so that a power loss keeps them too.
     void PrepareInterruptedWrite() {
         Prepare();
-        fs->InjectFault(6, Fs::FaultKind::Crash);
+        fs->InjectFault(7, Fs::FaultKind::Crash);
         EXPECT_FALSE(Write("Key", kNew).IsCompleted);
         Restart(Fs::RebootKind::ProcessKill);
         fs->FsyncDirectory(kFolder);

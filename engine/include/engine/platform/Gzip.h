@@ -1,6 +1,7 @@
 #pragma once
 // gzip (RFC 1952) through zlib: one member at the default level with a minimal header (no name,
 // comment, extra field or modification time). Pure functions, safe from any thread.
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,7 +16,8 @@ class GzipError : public std::runtime_error {
 // One gzip member holding `data` (also for empty data).
 std::string GzipCompress(std::string_view data);
 // The data of exactly one gzip member. Throws GzipError for anything else: a bad header, corrupt or
-// truncated data, a trailer whose CRC or size does not match, or bytes after the member.
-std::string GzipDecompress(std::string_view member);
+// truncated data, a trailer whose CRC or size does not match, or bytes after the member; and, as
+// soon as more than `maxSize` bytes come out, for data that would inflate beyond it.
+std::string GzipDecompress(std::string_view member, std::size_t maxSize = std::string::npos);
 
 }  // namespace engine::platform
