@@ -33,6 +33,14 @@ TEST(PlatformCodecs, GzipWritesOneMinimalMember) {
     }
 }
 
+TEST(PlatformCodecs, AKeptCompressorWritesWhatGzipCompressWrites) {
+    GzipCompressor compressor;
+    for (std::string value :
+         {std::string(100000, 'x'), std::string(), std::string("hello"), std::string(70000, 'y')}) {
+        EXPECT_EQ(compressor.Compress(value), GzipCompress(value));
+    }
+}
+
 TEST(PlatformCodecs, GzipRejectsAnythingButOneWholeMember) {
     std::string packed = GzipCompress(std::string(5000, 'q') + "tail");
     std::string flipped = packed;

@@ -1,6 +1,7 @@
 #include "persistent_storage/api/PersistentStorage.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -111,6 +112,7 @@ void PersistentStorage::Dispose() {
     // The loop finishes the operation in hand (and a batch it was woken for) before it stops;
     // nothing is released while it runs.
     if (_loopThread.joinable()) _loopThread.join();
+    _syncHelpers.reset();
     std::deque<Operation> leftovers;
     {
         std::lock_guard lock(_pipeMutex);
@@ -310,16 +312,7 @@ void PersistentStorage::ProcessWriteRun() {
                 FailWrite(write, e);
             }
         }
-        for (auto& write : run) {
-            if (write.failed) continue;
-            try {
-                write.tempFile->Sync();
-                write.tempFile->Close();
-                write.tempFile.reset();
-            } catch (const std::runtime_error& e) {
-                FailWrite(write, e);
-            }
-        }
+        SyncTempFiles(run);
         for (auto& write : run) {
             if (write.failed) continue;
             try {
@@ -365,6 +358,40 @@ void PersistentStorage::ProcessWriteRun() {
     }
 }
 
+void PersistentStorage::SyncTempFiles(std::vector<WriteInProgress>& run) {
+    // Syncs issued together let the file system commit them at once, where one after the other
+    // each would wait for a commit of its own. Only the outcomes come back to this thread.
+    std::vector<WriteInProgress*> pending;
+    for (auto& write : run) {
+        if (!write.failed) pending.push_back(&write);
+    }
+    std::vector<std::string> errors(pending.size());
+    std::vector<std::function<void()>> jobs;
+    jobs.reserve(pending.size());
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        jobs.emplace_back([&, i] {
+            try {
+                pending[i]->tempFile->Sync();
+                pending[i]->tempFile->Close();
+            } catch (const std::exception& e) {
+                errors[i] = MessageOf(e);
+            } catch (...) {
+                errors[i] = "unknown error";
+            }
+        });
+    }
+    if (jobs.size() > 1 && !_syncHelpers) _syncHelpers = std::make_unique<ParallelRunner>(SyncHelperCount);
+    if (_syncHelpers) {
+        _syncHelpers->RunAll(jobs);
+    } else {
+        for (const auto& job : jobs) job();
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        pending[i]->tempFile.reset();
+        if (!errors[i].empty()) FailWrite(*pending[i], FileSystemError(errors[i]));
+    }
+}
+
 void PersistentStorage::PrepareWrite(WriteInProgress& write) {
     const std::string& key = write.operation.Key;
     write.mainFilePath = GetFilePath(key);
@@ -376,18 +403,24 @@ void PersistentStorage::PrepareWrite(WriteInProgress& write) {
     // fails the write): a reused temporary file would keep its old creation time. A leftover
     // journal that is a regular file is truncated below, so that its lines never mix with ours.
     if (_fileSystem->GetFileType(write.tempFilePath) != FileType::Missing) DeleteFile(write.tempFilePath);
-    if (const FileType journal = _fileSystem->GetFileType(write.metadataFilePath);
-        journal != FileType::Missing && journal != FileType::Regular) {
-        DeleteFile(write.metadataFilePath);
-    }
     const std::string utf8 = ToValidUtf8(*write.operation.Data);
     if (utf8.size() > _maxValueBytes) {
         throw std::runtime_error("The value takes " + std::to_string(utf8.size()) +
                                  " bytes, more than the store's limit of " + std::to_string(_maxValueBytes) +
                                  " bytes.");
     }
-    const std::string compressed = engine::platform::GzipCompress(utf8);
-    auto journal = _fileSystem->NewWritableFile(write.metadataFilePath);
+    if (!_compressor) _compressor = std::make_unique<engine::platform::GzipCompressor>();
+    const std::string compressed = _compressor->Compress(utf8);
+    std::unique_ptr<engine::platform::IWritableFile> journal;
+    try {
+        journal = _fileSystem->NewWritableFile(write.metadataFilePath);
+    } catch (const FileSystemError&) {
+        // Only what is not a regular file goes, and only then is the journal opened again.
+        const FileType type = _fileSystem->GetFileType(write.metadataFilePath);
+        if (type == FileType::Missing || type == FileType::Regular) throw;
+        DeleteFile(write.metadataFilePath);
+        journal = _fileSystem->NewWritableFile(write.metadataFilePath);
+    }
     journal->Append(JournalLine(ContentHashKey, engine::platform::Md5Hex(utf8)));
     write.tempFile = _fileSystem->NewWritableFile(write.tempFilePath);
     write.tempFile->Append(compressed);
@@ -517,18 +550,19 @@ bool PersistentStorage::IsCompleteTempFile(const std::string& tempFilePath) {
 
 void PersistentStorage::ReplaceMainFile(const std::string& mainFilePath, const std::string& tempFilePath,
                                         FileType mainType) {
-    if (mainType == FileType::Regular) {
-        _namesChanged = true;
-        _fileSystem->Replace(tempFilePath, mainFilePath);
-        if (!_fileSystem->Exists(mainFilePath)) {
-            throw FileSystemError("Failed to replace the main file with the temporary file.");
+    // One rename, which either puts the file in place or fails: no check is needed afterwards.
+    _namesChanged = true;
+    try {
+        if (mainType == FileType::Regular) {
+            _fileSystem->Replace(tempFilePath, mainFilePath);
+        } else {
+            _fileSystem->Move(tempFilePath, mainFilePath);
         }
-    } else {
-        _namesChanged = true;
-        _fileSystem->Move(tempFilePath, mainFilePath);
-        if (!_fileSystem->Exists(mainFilePath)) {
-            throw FileSystemError("Failed to move the temporary file to the main file path.");
-        }
+    } catch (const FileSystemError& e) {
+        throw FileSystemError(std::string(mainType == FileType::Regular
+                                              ? "Failed to replace the main file with the temporary file: "
+                                              : "Failed to move the temporary file to the main file path: ") +
+                              e.what());
     }
 }
 

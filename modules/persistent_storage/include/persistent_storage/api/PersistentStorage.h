@@ -22,7 +22,8 @@
 // Threads: operations are called on the main thread and queued; one flush thread, started by Initialize,
 // performs them one at a time, in batches sorted by priority (stable within a priority). Consecutive
 // writes of a batch to distinct keys are performed together: each is journalled, written and synced
-// in its own order, and one folder sync after their renames serves them all. An awaited operation
+// in its own order, their syncs are issued side by side (by up to SyncHelperCount helper threads,
+// which only sync), and one folder sync after their renames serves them all. An awaited operation
 // resumes on the main thread. A caller's cancellation ends only its wait; the operation still runs in
 // its turn.
 //
@@ -39,14 +40,17 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "engine/core/IDisposable.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/platform/Gzip.h"
 #include "engine/tasks/CancellationToken.h"
 #include "engine/tasks/Task.h"
 #include "persistent_storage/api/OperationPriority.h"
 #include "persistent_storage/api/OperationResult.h"
 #include "persistent_storage/implementation/Operation.h"
+#include "persistent_storage/implementation/ParallelRunner.h"
 #include "value_logger/api/Logger.h"
 
 namespace qmodules::persistent_storage {
@@ -60,6 +64,8 @@ class PersistentStorage final : public engine::IDisposable {
     static constexpr std::string_view CorruptFileExtension = ".corrupt";
     static constexpr std::string_view DisposedMessage = "PersistentStorage is disposed.";
     static constexpr std::size_t DefaultMaxValueBytes = 4 * 1024 * 1024;
+    // Threads beside the flush thread that sync the temporary files of a run of writes together.
+    static constexpr std::size_t SyncHelperCount = 7;
 
     // A store of the files in `storagePath`, reached through `fileSystem`. Touches no file.
     PersistentStorage(std::shared_ptr<engine::platform::IFileSystem> fileSystem, bool isLoggingEnabled,
@@ -112,6 +118,7 @@ class PersistentStorage final : public engine::IDisposable {
     void ProcessInnerPipe();
     void ProcessWriteRun();
     void PrepareWrite(WriteInProgress& write);
+    void SyncTempFiles(std::vector<WriteInProgress>& run);
     void FailWrite(WriteInProgress& write, const std::exception& error);
     void HandleReadOperation(Operation& operation);
     void HandleDeleteOperation(Operation& operation);
@@ -148,6 +155,10 @@ class PersistentStorage final : public engine::IDisposable {
     bool _folderReady = false;
     // Set when a handler renamed or removed a name, so that it syncs the folder before answering.
     bool _namesChanged = false;
+    // Kept from write to write (flush thread).
+    std::unique_ptr<engine::platform::GzipCompressor> _compressor;
+    // Made at the first run of more than one write (flush thread), stopped by Dispose.
+    std::unique_ptr<ParallelRunner> _syncHelpers;
 
     engine::tasks::CancellationTokenSource _cancellationTokenSource;
     value_logger::Logger _logger;
