@@ -44,7 +44,7 @@ int Run(const app::Options& options) {
     auto environment = std::make_shared<engine::platform::Environment>(
         std::make_shared<engine::platform::PosixFileSystem>(),
         options.dataDir.empty() ? engine::platform::DataFolder::DefaultPath() : options.dataDir);
-    environment->FileSystem().CreateDirectories(environment->DataFolder());
+    engine::platform::CreateDirectoriesDurably(environment->FileSystem(), environment->DataFolder());
     engine::prefs::StoredPreferences::Install(std::make_shared<engine::prefs::StoredPreferences>(
         environment->FileSystem(), environment->PathOf("prefs.json")));
 

@@ -265,6 +265,17 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+void CreateDirectoriesDurably(IFileSystem& fs, const std::string& directory) {
+    if (fs.GetFileType(directory) == FileType::Directory) return;
+    std::vector<std::string> created;
+    for (std::string dir = directory; dir != "/" && dir != "." && fs.GetFileType(dir) == FileType::Missing;
+         dir = DirectoryOf(dir)) {
+        created.push_back(dir);
+    }
+    fs.CreateDirectories(directory);
+    for (auto it = created.rbegin(); it != created.rend(); ++it) fs.FsyncDirectory(DirectoryOf(*it));
+}
+
 void WriteFileAtomically(IFileSystem& fs, const std::string& path, std::string_view data, unsigned mode) {
     const std::string temp = path + ".tmp";
     try {

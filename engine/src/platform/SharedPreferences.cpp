@@ -151,7 +151,7 @@ class SharedPreferencesFile final : public ISharedPreferences,
         StringWriter writer(text);
         _document.save(writer, "    ", kSaveOptions, pugi::encoding_utf8);
         try {
-            _fs->CreateDirectories(DirectoryOf(_path));
+            CreateDirectoriesDurably(*_fs, DirectoryOf(_path));
             WriteFileAtomically(*_fs, _path, text, kFileMode);
         } catch (const std::exception& e) {
             throw FileSystemError("Shared preferences '" + _path +

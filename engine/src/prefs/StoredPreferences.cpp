@@ -260,7 +260,7 @@ void StoredPreferences::Save() {
         }
     }
     try {
-        _fs->CreateDirectories(platform::DirectoryOf(_filePath));
+        platform::CreateDirectoriesDurably(*_fs, platform::DirectoryOf(_filePath));
         platform::WriteFileAtomically(*_fs, _filePath, json.dump(2));
     } catch (const std::exception& e) {
         log::DebugLog::Error("Stored preferences '" + _filePath + "' could not be saved: " + e.what());

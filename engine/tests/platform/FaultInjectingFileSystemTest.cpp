@@ -148,3 +148,13 @@ TEST(FaultInjectingFileSystem, DirectoriesAreNotFiles) {
     EXPECT_THROW(fs.Move("/d/f", "/d/sub"), FileSystemError);
     EXPECT_EQ(fs.ReadAll("/d/f"), "x");
 }
+
+TEST(FaultInjectingFileSystem, FoldersMadeDurablySyncTheFolderThatHoldsEachNewOne) {
+    Fs fs;
+    fs.CreateDirectories("/a");
+    engine::platform::CreateDirectoriesDurably(fs, "/a/b/c");
+    EXPECT_EQ(fs.AppliedCalls(), (Names{"CreateDirectories /a", "CreateDirectories /a/b/c",
+                                        "FsyncDirectory /a", "FsyncDirectory /a/b"}));
+    engine::platform::CreateDirectoriesDurably(fs, "/a/b/c");  // there already: nothing to do
+    EXPECT_EQ(fs.AppliedCalls().size(), 4u);
+}

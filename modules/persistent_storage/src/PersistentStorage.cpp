@@ -620,18 +620,8 @@ void PersistentStorage::DeleteFile(const std::string& path) {
 
 void PersistentStorage::EnsureFolder() {
     if (_folderReady) return;
-    if (_fileSystem->GetFileType(_storagePath) != FileType::Directory) {
-        // The folders made here hold the first value: their own names must be durable as well.
-        std::vector<std::string> created;
-        for (std::string dir = _storagePath;
-             dir != "/" && dir != "." && _fileSystem->GetFileType(dir) == FileType::Missing;
-             dir = engine::platform::DirectoryOf(dir)) {
-            created.push_back(dir);
-        }
-        _fileSystem->CreateDirectories(_storagePath);
-        for (auto it = created.rbegin(); it != created.rend(); ++it)
-            _fileSystem->FsyncDirectory(engine::platform::DirectoryOf(*it));
-    }
+    // The folders made here hold the first value: their own names must be durable as well.
+    engine::platform::CreateDirectoriesDurably(*_fileSystem, _storagePath);
     _folderReady = true;
 }
 

@@ -98,6 +98,9 @@ class PosixFileSystem final : public IFileSystem {
 std::vector<std::string> SplitLines(std::string_view text);
 // The folder part of a path ("." when it has none).
 std::string DirectoryOf(const std::string& path);
+// Creates `directory` and whatever of its parents is missing, and syncs the folder that holds each
+// one it created, so that a file made durable inside it later does not vanish with its folder.
+void CreateDirectoriesDurably(IFileSystem& fs, const std::string& directory);
 // Writes `data` to `path` atomically: a temp file beside it, fsync, rename over, fsync of the folder.
 void WriteFileAtomically(IFileSystem& fs, const std::string& path, std::string_view data,
                          unsigned mode = 0644);
