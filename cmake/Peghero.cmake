@@ -78,3 +78,28 @@ function(peghero_link_registrations target)
     target_link_libraries(${target} PRIVATE ${r})
   endforeach()
 endfunction()
+
+# peghero_fuzz(NAME SOURCES ... LIBS ... CORPUS dir)
+# A libFuzzer target: SOURCES define LLVMFuzzerTestOneInput. In the fuzzing build
+# (PEGHERO_SANITIZE=fuzzer, clang) it is a libFuzzer executable, built by the target
+# peghero_fuzzers, and the ctest fuzz.NAME (label "fuzz") fuzzes it for PEGHERO_FUZZ_SECONDS from
+# the seed corpus. In every other build it replays the seed corpus once, as the ctest
+# fuzz_replay.NAME.
+function(peghero_fuzz name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  set(corpus "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS}")
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(PEGHERO_SANITIZE STREQUAL "fuzzer")
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(peghero_fuzzers ${name})
+    set(work "${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus")
+    file(MAKE_DIRECTORY "${work}")
+    add_test(NAME fuzz.${name}
+      COMMAND ${name} -max_total_time=${PEGHERO_FUZZ_SECONDS} -timeout=10 -print_final_stats=1 "${work}" "${corpus}")
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
+  else()
+    target_link_libraries(${name} PRIVATE peghero_fuzz_replay_main)
+    add_test(NAME fuzz_replay.${name} COMMAND ${name} "${corpus}")
+  endif()
+endfunction()

@@ -36,17 +36,8 @@ const CoreGameplayContext* Run(GameHarness& h) {
     return controller ? controller->CoreGameplayContext().get() : nullptr;
 }
 
-std::size_t CountSubtree(const engine::SceneObject& object) {
-    std::size_t n = 1;
-    for (const auto& child : object.Children()) n += CountSubtree(*child);
-    return n;
-}
-
-// The scene's objects apart from the process's audio manager, which outlives every run.
 std::size_t RunObjects(GameHarness& h) {
-    std::size_t n = h.Scene().ObjectCount();
-    if (auto* audio = AudioManager::Instance()) n -= CountSubtree(audio->Owner());
-    return n;
+    return h.RunObjectCount();
 }
 
 const CoreGameplayContext* PlayAndWait(GameHarness& h) {

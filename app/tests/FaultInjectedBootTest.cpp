@@ -56,7 +56,7 @@ struct Boot {
 // Boots the game over `fs` until the main menu shows, then shuts it down as the executable does.
 Boot BootToMenu(const std::shared_ptr<Fs>& fs) {
     Boot boot;
-    GameHarness h(kFolder, fs);
+    GameHarness h(kFolder, GameHarness::Display::None, fs);
     h.Start();
     boot.menu = h.RunUntil([&] {
         auto* menu = h.CurrentState<game::MainMenuState>();

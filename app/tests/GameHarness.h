@@ -2,13 +2,15 @@
 // The whole game on the fixed-step clock, without a window or sound, in a fresh data folder (or over
 // a file system and folder of the test's own): the frame loop with tweens, the interface and silent
 // audio, and the main scene's entry point composed from the shipped processor list over one
-// environment, as the executable does.
+// environment, as the executable does. With Display::Offscreen every frame is also drawn, at 450 x
+// 975, through the offscreen renderer.
 #include <memory>
 #include <string>
 
 #include "application_root/ApplicationEntryPoint.h"
 #include "application_root/ApplicationEntryPointSettings.h"
 #include "application_root/RootGameController.h"
+#include "core/audio/AudioManager.h"
 #include "engine/assets/SettingsAsset.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioSystem.h"
@@ -16,6 +18,7 @@
 #include "engine/platform/Environment.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/prefs/StoredPreferences.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/testing/TempFolder.h"
 #include "engine/testing/TestLoop.h"
 #include "engine/tween/TweenManager.h"
@@ -25,7 +28,9 @@ namespace apptest {
 
 class GameHarness {
   public:
-    explicit GameHarness(std::string dataDir = {},
+    enum class Display { None, Offscreen };
+
+    explicit GameHarness(std::string dataDir = {}, Display display = Display::None,
                          std::shared_ptr<engine::platform::IFileSystem> fs = nullptr)
         : _environment(std::make_shared<engine::platform::Environment>(
               fs ? std::move(fs) : std::make_shared<engine::platform::PosixFileSystem>(),
@@ -38,18 +43,28 @@ class GameHarness {
         _audio =
             std::make_unique<engine::audio::AudioSystem>(_loop->Loop(), engine::audio::CreateSilentBackend());
         _physics = std::make_unique<engine::physics::PhysicsWorld>(_loop->Loop());
-        _ui = std::make_unique<engine::ui::UiSystem>(nullptr);
+        if (display == Display::Offscreen) {
+            engine::render::RenderOptions options;
+            options.mode = engine::render::DisplayMode::Offscreen;
+            options.width = 450;
+            options.height = 975;
+            _display = std::make_unique<engine::render::RenderSystem>(options);
+            _loop->Loop().AddSystem(_display.get());
+        }
+        _ui = std::make_unique<engine::ui::UiSystem>(_display.get());
         _loop->Loop().AddSystem(_ui.get());
     }
 
     ~GameHarness() { Stop(); }
 
-    // Shuts the game down as the executable does, stored preferences saved last.
+    // Shuts the game down as the executable does, the stored preferences saved last.
     void Stop() {
         if (!_loop) return;
         _loop->Loop().Shutdown();
         _loop->Loop().RemoveSystem(_ui.get());
         _ui.reset();
+        if (_display) _loop->Loop().RemoveSystem(_display.get());
+        _display.reset();
         _physics.reset();
         _audio.reset();
         _tweens.reset();
@@ -58,21 +73,25 @@ class GameHarness {
         engine::prefs::StoredPreferences::Install(nullptr);
     }
 
-    // Places the entry point; the next frame starts the program.
-    void Start() {
+    // Places the entry point with the shipped processor list; the next frame starts the program.
+    void Start() { Start(ShippedProcessors()); }
+    void Start(game::ProcessorList processors) {
+        auto entry = Scene().CreateObject("ApplicationEntryPoint");
+        _entry = entry->AddComponent<game::ApplicationEntryPoint>();
+        _entry->scriptableContextProcessors = std::move(processors);
+        _entry->environment = _environment;
+    }
+    static game::ProcessorList ShippedProcessors() {
         auto asset =
             engine::assets::SettingsRegistry::Instance().Load(game::ApplicationEntryPointSettings::Key);
         auto settings = std::dynamic_pointer_cast<game::ApplicationEntryPointSettings>(asset);
-        auto entry = Scene().CreateObject("ApplicationEntryPoint");
-        _entry = entry->AddComponent<game::ApplicationEntryPoint>();
-        _entry->scriptableContextProcessors =
-            game::RootContext::LoadProcessors(settings->scriptableContextProcessors);
-        _entry->environment = _environment;
+        return game::RootContext::LoadProcessors(settings->scriptableContextProcessors);
     }
 
     engine::Scene& Scene() { return _loop->GetScene(); }
     engine::testkit::TestLoop& Loop() { return *_loop; }
     engine::ui::UiSystem& Ui() { return *_ui; }
+    engine::render::RenderSystem* DisplaySystem() { return _display.get(); }
     game::ApplicationEntryPoint* Entry() { return _entry.Get(); }
     const std::string& DataDir() const { return _environment->DataFolder(); }
     engine::platform::Environment& Environment() { return *_environment; }
@@ -92,6 +111,13 @@ class GameHarness {
         return dynamic_cast<T*>(controller->StateMachine()->CurrentState().Instance.get());
     }
 
+    // The scene's objects apart from the process's audio manager, which outlives every run.
+    std::size_t RunObjectCount() {
+        std::size_t n = Scene().ObjectCount();
+        if (auto* audio = game::AudioManager::Instance()) n -= CountSubtree(audio->Owner());
+        return n;
+    }
+
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 600) {
         return _loop->RunUntil(done, maxFrames);
     }
@@ -108,6 +134,12 @@ class GameHarness {
     }
 
   private:
+    static std::size_t CountSubtree(const engine::SceneObject& object) {
+        std::size_t n = 1;
+        for (const auto& child : object.Children()) n += CountSubtree(*child);
+        return n;
+    }
+
     engine::testkit::TempFolder _temp;
     std::shared_ptr<engine::platform::Environment> _environment;
     std::shared_ptr<engine::prefs::StoredPreferences> _prefs;
@@ -115,6 +147,7 @@ class GameHarness {
     std::unique_ptr<engine::tween::TweenManager> _tweens;
     std::unique_ptr<engine::audio::AudioSystem> _audio;
     std::unique_ptr<engine::physics::PhysicsWorld> _physics;
+    std::unique_ptr<engine::render::RenderSystem> _display;
     std::unique_ptr<engine::ui::UiSystem> _ui;
     engine::Handle<game::ApplicationEntryPoint> _entry;
 };

@@ -42,9 +42,7 @@ TEST_F(AssetSystemTest, Hello) {
     system.RegisterTemplate("Box",
                             [](Scene& s, SceneObject* parent) { return s.CreateObject("Box", parent); });
     auto handle = system.LoadAsync("Box");
-    EXPECT_FALSE(handle->IsDone());  // loads complete on a later frame
-    loop.RunFrames(1);
-    ASSERT_TRUE(handle->IsDone());
+    ASSERT_TRUE(handle->IsDone());  // the catalogue is in memory: no frame to wait
     auto tmpl = std::dynamic_pointer_cast<ObjectTemplate>(handle->Result());
     ASSERT_TRUE(tmpl);
     EXPECT_EQ(tmpl->Instantiate(loop.GetScene())->Name(), "Box");
@@ -63,21 +61,46 @@ TEST_F(AssetSystemTest, SettingsAssetsReadTheirFieldsAndKeepDefaults) {
 }
 
 TEST_F(AssetSystemTest, UnknownKeyFailsTheLoad) {
-    AssetSystem system;
-    auto handle = system.LoadAsync("Nope");
-    std::string error;
-    auto waiter = [&]() -> tasks::Task<void> {
-        try {
-            co_await handle->Await();
-        } catch (const std::runtime_error& e) {
-            error = e.what();
-        }
-    };
-    auto t = waiter();
+    for (auto completion : {LoadCompletion::Immediate, LoadCompletion::NextFrame}) {
+        SCOPED_TRACE(static_cast<int>(completion));
+        AssetSystem system(completion);
+        auto handle = system.LoadAsync("Nope");
+        std::string error;
+        auto waiter = [&]() -> tasks::Task<void> {
+            try {
+                co_await handle->Await();
+            } catch (const std::runtime_error& e) {
+                error = e.what();
+            }
+        };
+        auto t = waiter();
+        loop.RunFrames(1);
+        EXPECT_EQ(error, "Invalid key 'Nope'");
+        EXPECT_TRUE(handle->IsDone());
+        EXPECT_EQ(handle->Result(), nullptr);
+    }
+}
+
+TEST_F(AssetSystemTest, DeferredLoadsCompleteAtTheNextTaskPhase) {
+    AssetSystem system(LoadCompletion::NextFrame);
+    system.RegisterTemplate("Box",
+                            [](Scene& s, SceneObject* parent) { return s.CreateObject("Box", parent); });
+    auto handle = system.LoadAsync("Box");
+    EXPECT_FALSE(handle->IsDone());
     loop.RunFrames(1);
-    EXPECT_EQ(error, "Invalid key 'Nope'");
-    EXPECT_TRUE(handle->IsDone());
+    ASSERT_TRUE(handle->IsDone());
+    EXPECT_TRUE(std::dynamic_pointer_cast<ObjectTemplate>(handle->Result()));
+}
+
+TEST_F(AssetSystemTest, ALoadAfterShutdownIsCancelled) {
+    AssetSystem system;
+    system.RegisterTemplate("Box",
+                            [](Scene& s, SceneObject* parent) { return s.CreateObject("Box", parent); });
+    loop.Loop().Shutdown();
+    auto handle = system.LoadAsync("Box");
+    ASSERT_TRUE(handle->IsDone());
     EXPECT_EQ(handle->Result(), nullptr);
+    EXPECT_THROW(std::rethrow_exception(handle->Error()), tasks::OperationCanceledException);
 }
 
 TEST_F(AssetSystemTest, TextResourcesResolveWithoutExtension) {

@@ -38,24 +38,33 @@ std::shared_ptr<Asset> AssetSystem::LoadNow(const std::string& key) {
 std::shared_ptr<LoadHandle> AssetSystem::LoadAsync(const std::string& key) {
     auto handle = std::make_shared<LoadHandle>(key);
     ++_liveHandles;
-    tasks::Forget(Complete(handle));
+    if (_completion == LoadCompletion::NextFrame) {
+        tasks::Forget(CompleteNextFrame(handle));
+    } else {
+        Complete(*handle);
+    }
     return handle;
 }
 
-tasks::Task<void> AssetSystem::Complete(std::shared_ptr<LoadHandle> handle) {
+tasks::Task<void> AssetSystem::CompleteNextFrame(std::shared_ptr<LoadHandle> handle) {
     try {
         co_await tasks::NextFrame();
     } catch (const tasks::OperationCanceledException&) {
         // Shutting down: the load fails like any other.
     }
-    handle->_done = true;
+    Complete(*handle);
+}
+
+void AssetSystem::Complete(LoadHandle& handle) {
+    handle._done = true;
     try {
-        if (tasks::Scheduler::Current()->IsShutDown()) throw tasks::OperationCanceledException();
-        handle->_result = LoadNow(handle->_key);
-        handle->_completion.TrySetResult(handle->_result);
+        const tasks::Scheduler* scheduler = tasks::Scheduler::Current();
+        if (scheduler && scheduler->IsShutDown()) throw tasks::OperationCanceledException();
+        handle._result = LoadNow(handle._key);
+        handle._completion.TrySetResult(handle._result);
     } catch (...) {
-        handle->_error = std::current_exception();
-        handle->_completion.TrySetException(handle->_error);
+        handle._error = std::current_exception();
+        handle._completion.TrySetException(handle._error);
     }
 }
 

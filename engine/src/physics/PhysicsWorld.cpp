@@ -228,6 +228,7 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
     std::vector<ColliderSlot> colliders;
     std::vector<std::uint32_t> freeColliders;
     std::size_t bodyCount = 0;
+    std::uint64_t stepCount = 0;
     std::size_t colliderCount = 0;
     std::array<std::uint32_t, kLayerCount> layerMasks{};
     std::vector<ContactEvent> events;
@@ -918,6 +919,9 @@ std::size_t PhysicsWorld::ColliderCount() const {
 std::size_t PhysicsWorld::ContactCount() const {
     return static_cast<std::size_t>(_impl->world.GetContactCount());
 }
+std::uint64_t PhysicsWorld::StepCount() const {
+    return _impl->stepCount;
+}
 bool PhysicsWorld::IsStepping() const {
     return _impl->world.IsLocked();
 }
@@ -926,6 +930,7 @@ void PhysicsWorld::OnFixedStep(float step) {
     Impl& im = *_impl;
     if (step <= 0 || im.world.IsLocked()) return;
     im.SyncFromTransforms();
+    ++im.stepCount;
     im.world.Step(step, im.settings.velocityIterations, im.settings.positionIterations);
     im.SyncToTransforms();
     if (im.scene) im.DeliverContacts();

@@ -5,6 +5,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/render/Painter.h"
 #include "engine/render/RenderSystem.h"
@@ -37,12 +39,37 @@ class Backend {
 // SDL2 window (or offscreen) with a renderer; throws std::runtime_error when it cannot open.
 std::unique_ptr<Backend> CreateSdlBackend(const RenderOptions& options);
 
-// Text rasterised through SDL_ttf, cached by request; entries unused for a while are dropped.
+// One glyph placed on a line: `rect` in font pixels from the line's start and top (y down), and
+// where its image lies in atlas page `page` of its face, in atlas pixels.
+struct PlacedGlyph {
+    RectF rect;
+    int page = 0;
+    RectF atlas;
+};
+
+// A font at one pixel height (and outline thickness) with its glyph atlas.
+struct GlyphFace;
+
+// Text rasterised through SDL_ttf: whole texts cached by request, and single glyphs cached per face
+// in atlas pages. Entries and faces unused for a while are dropped.
 class TextCache {
   public:
     TextCache();
     ~TextCache();
     SpritePtr Rasterize(const TextRequest& request);
+
+    // The face whose line height is closest to `pixelHeight` (sizes above a few dozen pixels are
+    // quantised, so a zooming camera opens few faces); null without a font. Valid until EndFrame.
+    GlyphFace* Face(float pixelHeight, bool bold, int outline);
+    // The face's line height, in font pixels.
+    float LineHeight(const GlyphFace& face) const;
+    // Appends the glyphs of one line (no line breaks) and returns its advance width in font pixels.
+    float LayoutLine(GlyphFace& face, std::string_view utf8, std::vector<PlacedGlyph>& out);
+    // The current image of an atlas page (a new image once glyphs were added to it).
+    SpritePtr Page(GlyphFace& face, int page);
+    // Glyph images rasterised so far.
+    std::size_t RasterisedGlyphs() const;
+
     void EndFrame();
 
   private:

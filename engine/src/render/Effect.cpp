@@ -81,6 +81,11 @@ EffectPlayback::EffectPlayback(std::shared_ptr<const Effect> effect, SceneObject
         capture(_effect->target);  // narrowed: a renderer that is gone leaves nothing to act on
     } else {
         for (const auto& h : object.GetComponentsInChildren<SpriteRenderer>(true)) capture(h);
+        if (_effect->kind == EffectKind::Fade) {
+            for (const auto& h : object.GetComponentsInChildren<WorldText>(true)) {
+                if (auto* t = h.Get()) _savedTexts.push_back({h, t->GetColor()});
+            }
+        }
     }
     Apply(0);
     if (_effect->duration <= 0 && !_held) Finish();
@@ -108,6 +113,10 @@ void EffectPlayback::Apply(float progress) {
                 if (auto* r = s.renderer.Get()) {
                     r->SetColor(r->GetColor().WithAlpha(Lerp(s.color.a, e.alpha, Clamp01(progress))));
                 }
+            }
+            for (auto& s : _savedTexts) {
+                if (auto* t = s.text.Get())
+                    t->SetColor(t->GetColor().WithAlpha(Lerp(s.color.a, e.alpha, Clamp01(progress))));
             }
             return;
         case EffectKind::SpriteSwap:
@@ -193,6 +202,9 @@ void EffectPlayback::RestoreTargets(bool everything) {
             if (!everything) return;
             for (auto& s : _saved) {
                 if (auto* r = s.renderer.Get()) r->SetColor(r->GetColor().WithAlpha(s.color.a));
+            }
+            for (auto& s : _savedTexts) {
+                if (auto* t = s.text.Get()) t->SetColor(t->GetColor().WithAlpha(s.color.a));
             }
             return;
         case EffectKind::SpriteSwap:

@@ -11,6 +11,7 @@
 #include "engine/render/Display.h"
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/WorldText.h"
 
 namespace engine::render {
 namespace {
@@ -38,8 +39,10 @@ RectF FitFrame(Vec2 output, float aspect) {
 // What the cameras draw of the world, in drawing order once sorted.
 struct WorldDrawable {
     int order;
+    const Component* component;
     const SpriteRenderer* sprite;
     const ParticleBurst* burst;
+    const WorldText* text;
 };
 
 Affine2D ObjectToWorld(const Transform& t) {
@@ -51,21 +54,24 @@ void DrawRenderer(Painter& painter, const Affine2D& worldToScreen, const SpriteR
     Affine2D m = worldToScreen.After(ObjectToWorld(r.GetTransform()));
     Vec2 size = r.GetSize();
     RectF local{-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+    const FillRegion fill{r.GetFillMethod(), r.GetFillAmount()};
     switch (r.GetShape()) {
         case ShapeKind::Sprite: {
             if (!r.GetSprite()) return;
             Vec2 off = r.GetTextureOffset();
-            painter.Image(m, local, r.GetSprite(), {off.x, -off.y, 1, 1}, r.GetColor(), r.GetFlashColor());
+            painter.Image(m, local, r.GetSprite(), {off.x, -off.y, 1, 1}, r.GetColor(), r.GetFlashColor(),
+                          fill);
             return;
         }
         case ShapeKind::Circle: {
             float d = std::min(size.x, size.y);
-            painter.Shape(m, ShapeKind::Circle, {-d * 0.5f, -d * 0.5f, d, d}, r.Shade(Color::White()));
+            painter.Shape(m, ShapeKind::Circle, {-d * 0.5f, -d * 0.5f, d, d}, r.Shade(Color::White()), 0, {},
+                          fill);
             return;
         }
         default:
             painter.Shape(m, r.GetShape(), local, r.Shade(Color::White()), r.GetCornerRadius(),
-                          r.GetPolygon());
+                          r.GetPolygon(), fill);
             return;
     }
 }
@@ -144,6 +150,10 @@ void RenderSystem::RemoveOverlay(IOverlay* overlay) {
     std::erase(_overlays, overlay);
 }
 
+std::size_t RenderSystem::RasterisedGlyphs() const {
+    return _text ? _text->RasterisedGlyphs() : 0;
+}
+
 void RenderSystem::ScheduleScreenshot(std::string path, long long frame,
                                       std::function<void(bool, const std::string&)> done) {
     _shots.push_back({std::move(path), frame, std::move(done)});
@@ -190,16 +200,20 @@ void RenderSystem::DrawFrame() {
     std::vector<WorldDrawable> drawables;
     if (scene) {
         for (const auto& root : scene->Roots()) {
-            // One walk keeps sprites and particle bursts in hierarchy order among themselves.
+            // One walk keeps sprites, particle bursts and texts in hierarchy order among themselves.
             for (auto& h : root->GetComponentsInChildren<Component>()) {
                 Component* c = h.Get();
                 if (!c || !c->IsActiveAndEnabled()) continue;
                 if (auto* camera = dynamic_cast<Camera*>(c)) {
                     cameras.push_back(camera);
                 } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(c)) {
-                    drawables.push_back({sprite->GetSortingOrder(), sprite, nullptr});
+                    drawables.push_back({sprite->GetSortingOrder(), c, sprite, nullptr, nullptr});
                 } else if (auto* burst = dynamic_cast<ParticleBurst*>(c)) {
-                    if (burst->IsAlive()) drawables.push_back({burst->GetSortingOrder(), nullptr, burst});
+                    if (burst->IsAlive())
+                        drawables.push_back({burst->GetSortingOrder(), c, nullptr, burst, nullptr});
+                } else if (auto* text = dynamic_cast<WorldText*>(c)) {
+                    if (!text->GetText().empty())
+                        drawables.push_back({text->GetSortingOrder(), c, nullptr, nullptr, text});
                 }
             }
         }
@@ -217,13 +231,14 @@ void RenderSystem::DrawFrame() {
         Vec2 centre = camera->GetTransform().Position().xy();
         Affine2D worldToScreen{Vec2{frame.width, frame.height} * 0.5f - centre * ppu, {ppu, 0}, {0, ppu}};
         for (const WorldDrawable& d : drawables) {
-            const Component& c = d.sprite ? static_cast<const Component&>(*d.sprite) : *d.burst;
-            int layer = c.Owner().Layer();
+            int layer = d.component->Owner().Layer();
             if (layer >= 0 && layer < 32 && !(camera->GetCullingMask() & (1u << layer))) continue;
             if (d.sprite) {
                 DrawRenderer(painter, worldToScreen, *d.sprite);
-            } else {
+            } else if (d.burst) {
                 d.burst->Draw(painter, worldToScreen);
+            } else {
+                d.text->Draw(painter, worldToScreen);
             }
         }
     }

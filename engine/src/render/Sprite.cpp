@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "ImageIo.h"
+#include "engine/assets/AssetSystem.h"
 #include "engine/assets/EmbeddedFiles.h"
 
 namespace engine::render {
@@ -53,6 +54,11 @@ SpritePtr LoadSprite(std::string_view key, float pixelsPerUnit) {
     std::lock_guard lock(mutex);
     auto cacheKey = std::make_pair(std::string(key), pixelsPerUnit);
     if (auto it = cache.find(cacheKey); it != cache.end()) return it->second;
+    auto& catalogue = assets::AssetSystem::Instance();
+    if (catalogue.HasKey(cacheKey.first)) {
+        auto asset = std::dynamic_pointer_cast<SpriteAsset>(catalogue.LoadNow(cacheKey.first));
+        if (asset && asset->GetSprite()) return cache[cacheKey] = asset->GetSprite();
+    }
     auto bytes = assets::EmbeddedFiles::Find("sprites/" + std::string(key) + ".png");
     if (!bytes) throw std::runtime_error("Missing sprite: " + std::string(key));
     auto sprite = DecodePng(*bytes, std::string(key), pixelsPerUnit);

@@ -1,6 +1,7 @@
 #include "engine/render/SpriteRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine::render {
 
@@ -9,6 +10,16 @@ Vec2 SpriteRenderer::GetSize() const {
         return {_sprite->width / _sprite->pixelsPerUnit, _sprite->height / _sprite->pixelsPerUnit};
     }
     return _size;
+}
+
+float FillRatio(float value, float maximum) {
+    if (!(maximum > 0)) return 1.0f;
+    float ratio = value / maximum;
+    return std::isnan(ratio) ? 1.0f : std::clamp(ratio, 0.0f, 1.0f);
+}
+
+void SpriteRenderer::SetFillAmount(float amount) {
+    _fillAmount = std::isnan(amount) ? 1.0f : std::clamp(amount, 0.0f, 1.0f);
 }
 
 Color SpriteRenderer::Shade(Color pixel) const {

@@ -33,6 +33,14 @@ TEST_F(PhysicsWorldTest, Hello) {
     EXPECT_FALSE(world.IsValid(ball));
 }
 
+TEST_F(PhysicsWorldTest, StepCountCountsTheStepsSimulated) {
+    EXPECT_EQ(world.StepCount(), 0u);
+    Steps(3);
+    EXPECT_EQ(world.StepCount(), 3u);
+    world.OnFixedStep(0);  // no time, no step
+    EXPECT_EQ(world.StepCount(), 3u);
+}
+
 TEST_F(PhysicsWorldTest, StaleBodyIdsAreDetectedAndNeverRevived) {
     BodyId first = world.CreateBody({});
     ColliderId shape = world.CreateCollider(first, Circle(0.5f));

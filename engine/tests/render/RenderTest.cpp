@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "OffscreenFixture.h"
+#include "engine/assets/AssetSystem.h"
 #include "engine/assets/EmbeddedFiles.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -165,6 +166,23 @@ TEST(Png, RoundTripsAndLoadsEmbeddedSprites) {
     EXPECT_THROW(DecodePng("not a png", "junk"), std::runtime_error);
     EXPECT_THROW(ReadPng("no/such/file.png"), std::runtime_error);
     EXPECT_FALSE(WritePng("render_test_empty.png", FrameImage{}, &error));
+}
+
+TEST(Png, SpritesMadeByCodeComeFromTheAssetCatalogueOnce) {
+    int painted = 0;
+    assets::AssetSystem::Instance().RegisterLoader("test/painted", [&painted] {
+        ++painted;
+        auto sprite = std::make_shared<Sprite>();
+        sprite->width = sprite->height = 1;
+        sprite->pixelsPerUnit = 40;
+        sprite->rgba = {1, 2, 3, 4};
+        return std::make_shared<SpriteAsset>(sprite);
+    });
+    SpritePtr first = LoadSprite("test/painted");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pixelsPerUnit, 40);  // the painter's own density
+    EXPECT_EQ(LoadSprite("test/painted"), first);
+    EXPECT_EQ(painted, 1);
 }
 
 TEST(NullDisplay, DrawsNothingButKeepsTheFrame) {

@@ -6,6 +6,42 @@
 namespace qmodules::value_logger {
 namespace {
 
+// The limits of the composite format: an index or a width from a million up is refused, and so is
+// a precision above 99, rather than formatting megabytes into one log line.
+constexpr std::size_t kIndexLimit = 1000000;
+constexpr std::size_t kWidthLimit = 1000000;
+constexpr std::size_t kPrecisionLimit = 99;
+
+[[noreturn]] void Malformed() {
+    throw FormatError("Input string was not in a correct format.");
+}
+
+void SkipSpaces(std::string_view text, std::size_t& at) {
+    while (at < text.size() && text[at] == ' ') ++at;
+}
+
+// Digits from `at` (at least one) as a number below `limit`; FormatError otherwise.
+std::size_t ReadNumber(std::string_view text, std::size_t& at, std::size_t limit) {
+    const std::size_t first = at;
+    std::size_t value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        value = value * 10 + static_cast<std::size_t>(text[at] - '0');
+        if (value >= limit) Malformed();
+        ++at;
+    }
+    if (at == first) Malformed();
+    return value;
+}
+
+// A standard format's precision digits; -1 when there are none.
+int ParsePrecision(std::string_view digits) {
+    if (digits.empty()) return -1;
+    std::size_t at = 0;
+    const std::size_t value = ReadNumber(digits, at, kPrecisionLimit + 1);
+    if (at != digits.size()) Malformed();
+    return static_cast<int>(value);
+}
+
 std::string GroupThousands(const std::string& digits) {
     std::string out;
     int n = static_cast<int>(digits.size());
@@ -117,10 +153,10 @@ std::string FormatOne(const FormatArg& a, std::string_view formatSpec) {
     std::string_view precisionText = formatSpec.substr(1);
     bool standard = std::isalpha(static_cast<unsigned char>(kind)) &&
                     precisionText.find_first_not_of("0123456789") == std::string_view::npos;
-    if (!standard) return CustomNumber(AsDouble(a), formatSpec);
-    int precision = -1;
-    if (!precisionText.empty()) precision = std::stoi(std::string(precisionText));
-    double v = AsDouble(a);
+    const double v = AsDouble(a);
+    if (!std::isfinite(v)) return FormatFloatDefault(a);
+    if (!standard) return CustomNumber(v, formatSpec);
+    const int precision = ParsePrecision(precisionText);
     switch (kind) {
         case 'F':
         case 'f':
@@ -229,7 +265,7 @@ void AppendComposite(std::string& out, std::string_view format, const std::vecto
                 ++i;
                 continue;
             }
-            throw FormatError("Input string was not in a correct format.");
+            Malformed();
         }
         if (c != '{') {
             result.push_back(c);
@@ -241,27 +277,28 @@ void AppendComposite(std::string& out, std::string_view format, const std::vecto
             continue;
         }
         auto close = format.find('}', i);
-        if (close == std::string_view::npos) throw FormatError("Input string was not in a correct format.");
+        if (close == std::string_view::npos) Malformed();
         std::string_view item = format.substr(i + 1, close - i - 1);
         std::string_view formatSpec;
         if (auto colon = item.find(':'); colon != std::string_view::npos) {
             formatSpec = item.substr(colon + 1);
             item = item.substr(0, colon);
         }
+        // index [spaces] [, [spaces] [-] width [spaces]]
+        std::size_t at = 0;
+        const std::size_t index = ReadNumber(item, at, kIndexLimit);
+        SkipSpaces(item, at);
         int alignment = 0;
-        if (auto comma = item.find(','); comma != std::string_view::npos) {
-            std::string alignText(item.substr(comma + 1));
-            item = item.substr(0, comma);
-            try {
-                alignment = std::stoi(alignText);
-            } catch (...) {
-                throw FormatError("Input string was not in a correct format.");
-            }
+        if (at < item.size() && item[at] == ',') {
+            ++at;
+            SkipSpaces(item, at);
+            const bool left = at < item.size() && item[at] == '-';
+            if (left) ++at;
+            const int width = static_cast<int>(ReadNumber(item, at, kWidthLimit));
+            alignment = left ? -width : width;
+            SkipSpaces(item, at);
         }
-        if (item.empty() || item.find_first_not_of("0123456789 ") != std::string_view::npos) {
-            throw FormatError("Input string was not in a correct format.");
-        }
-        std::size_t index = std::stoul(std::string(item));
+        if (at != item.size()) Malformed();
         if (index >= args.size()) {
             throw FormatError(
                 "Index (zero based) must be greater than or equal to zero and less than the size of the "

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <set>
 
 #include "engine/assets/EmbeddedFiles.h"
 
@@ -12,8 +13,10 @@ struct ManagerState {
     std::shared_ptr<LoggerSettings> settings;
     LoggerManager::EntryObserver observer;
     std::atomic<bool> hasObserver{false};
-    LoggerManager::Clock clock;
+    std::atomic<LoggerManager::Clock> clock{nullptr};
     std::atomic<int> minimalLevel{static_cast<int>(LogLevel::INFO)};
+    std::mutex namesMutex;
+    std::set<std::string, std::less<>> names;  // nodes never move: references stay valid
 };
 
 ManagerState& State() {
@@ -29,8 +32,12 @@ std::string& Builder() {
 }
 
 std::once_flag g_firstUse;
-void EnsureInitialised() {
-    std::call_once(g_firstUse, [] { LoggerManager::ResetStaticState(); });
+void EnsureInitialised() noexcept {
+    try {
+        std::call_once(g_firstUse, [] { LoggerManager::ResetStaticState(); });
+    } catch (...) {
+        // Settings that cannot be loaded leave the defaults; the next call tries again.
+    }
 }
 }  // namespace
 
@@ -81,7 +88,7 @@ std::shared_ptr<LoggerSettings> LoggerSettings::Load() {
 }
 
 void LoggerManager::ResetStaticState() {
-    SetSettings(LoggerSettings::Load());
+    StoreSettings(LoggerSettings::Load());
     ApplySettings();
 }
 
@@ -97,6 +104,12 @@ void LoggerManager::ApplySettings() {
 }
 
 void LoggerManager::SetSettings(std::shared_ptr<LoggerSettings> settings) {
+    // The first use's loading of the shipped settings must not overwrite these later.
+    EnsureInitialised();
+    StoreSettings(std::move(settings));
+}
+
+void LoggerManager::StoreSettings(std::shared_ptr<LoggerSettings> settings) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     // Without settings the minimal level is INFO, the settings' own default.
@@ -110,24 +123,26 @@ std::shared_ptr<LoggerSettings> LoggerManager::Settings() {
     return s.settings;
 }
 
-bool LoggerManager::ShouldProcessLog(LogLevel level) {
+const std::string& LoggerManager::InternName(std::string_view name) {
+    auto& s = State();
+    std::lock_guard lock(s.namesMutex);
+    auto it = s.names.find(name);
+    if (it == s.names.end()) it = s.names.emplace(name).first;
+    return *it;
+}
+
+bool LoggerManager::ShouldProcessLog(LogLevel level) noexcept {
     EnsureInitialised();
     return static_cast<int>(level) >= State().minimalLevel.load(std::memory_order_relaxed);
 }
 
-std::chrono::system_clock::time_point LoggerManager::GetTimestamp() {
-    auto& s = State();
-    {
-        std::lock_guard lock(s.mutex);
-        if (s.clock) return s.clock();
-    }
+std::chrono::system_clock::time_point LoggerManager::GetTimestamp() noexcept {
+    if (Clock clock = State().clock.load(std::memory_order_acquire)) return clock();
     return std::chrono::system_clock::now();
 }
 
 void LoggerManager::SetClock(Clock clock) {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    s.clock = std::move(clock);
+    State().clock.store(clock, std::memory_order_release);
 }
 
 LoggerManager::EntryObserver LoggerManager::SetEntryObserver(EntryObserver observer) {
@@ -150,13 +165,17 @@ void LoggerManager::AppendMetadata(std::string& builder, LogLevel level, std::st
     builder += " - ";
 }
 
-void LoggerManager::Log(LogLevel level, std::string_view message, std::string_view context) {
+void LoggerManager::Log(LogLevel level, std::string_view message, std::string_view context) noexcept {
     if (!ShouldProcessLog(level)) return;
-    auto timestamp = GetTimestamp();
-    std::string& builder = Builder();
-    AppendMetadata(builder, level, context, timestamp);
-    builder += message;
-    Emit(level, timestamp, builder, context);
+    try {
+        auto timestamp = GetTimestamp();
+        std::string& builder = Builder();
+        AppendMetadata(builder, level, context, timestamp);
+        builder += message;
+        Emit(level, timestamp, builder, context);
+    } catch (...) {
+        // Out of memory, or an observer that threw: the entry is dropped, the caller goes on.
+    }
 }
 
 void LoggerManager::LogFormatted(LogLevel level, std::string_view format, std::string_view context,
@@ -174,7 +193,7 @@ void LoggerManager::LogFormatted(LogLevel level, std::string_view format, std::s
 }
 
 void LoggerManager::Emit(LogLevel level, std::chrono::system_clock::time_point timestamp,
-                         std::string& builder, std::string_view context) {
+                         const std::string& builder, std::string_view context) {
     LogEntry entry{level, timestamp, builder, std::string(context)};
     ProcessLogEntry(level, entry);
 }

@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "LoggerFixture.h"
 #include "value_logger/api/Logger.h"
 
 using namespace qmodules::value_logger;
@@ -21,31 +22,8 @@ std::string_view EnumName(Fruit f) {
     return f == Fruit::Apple ? "Apple" : "Pear";
 }
 
-// 14 March 2025, 09:26:53.750 UTC.
-const system_clock::time_point kMoment =
-    sys_days{year{2025} / 3 / 14} + hours{9} + minutes{26} + seconds{53} + milliseconds{750};
-
-class LoggerTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        LoggerManager::SetClock([] { return kMoment; });
-        previousSettings = LoggerManager::Settings();
-        LoggerManager::SetSettings(std::make_shared<LoggerSettings>());
-        LoggerManager::SetEntryObserver([this](LogLevel, const LogEntry& e) { entries.push_back(e); });
-    }
-    void TearDown() override {
-        LoggerManager::SetEntryObserver(nullptr);
-        LoggerManager::SetClock(nullptr);
-        LoggerManager::SetSettings(previousSettings);
-    }
-    void SetMinimal(LogLevel level) {
-        auto s = std::make_shared<LoggerSettings>();
-        s->MinimalLogLevel = level;
-        LoggerManager::SetSettings(s);
-    }
-    std::vector<LogEntry> entries;
-    std::shared_ptr<LoggerSettings> previousSettings;
-};
+using loggertest::kMoment;
+using LoggerTest = loggertest::LoggerFixture;
 }  // namespace
 
 TEST_F(LoggerTest, Hello) {
@@ -67,6 +45,14 @@ TEST_F(LoggerTest, DisabledAndDefaultLoggersProduceNothing) {
         l->LogError("x");
         l->LogFatal("x");
     }
+    EXPECT_TRUE(entries.empty());
+}
+
+TEST_F(LoggerTest, TraceAndDebugCallsCompileToNothingByDefault) {
+    SetMinimal(LogLevel::TRACE);
+    Logger logger("L", true);
+    logger.LogTrace("t {0}", 1);
+    logger.LogDebug("d");
     EXPECT_TRUE(entries.empty());
 }
 
@@ -137,7 +123,8 @@ TEST_F(LoggerTest, MessageFormats) {
 }
 
 TEST_F(LoggerTest, UtcTimeWith24HourClock) {
-    LoggerManager::SetClock([] { return sys_days{year{2024} / 12 / 31} + hours{23} + minutes{5}; });
+    LoggerManager::SetClock(
+        []() -> system_clock::time_point { return sys_days{year{2024} / 12 / 31} + hours{23} + minutes{5}; });
     Logger("T", true).LogInfo("late");
     EXPECT_EQ(entries.at(0).Log.substr(0, 21), "[2024-12-31 23:05:00]");
 }
@@ -156,6 +143,68 @@ TEST_F(LoggerTest, ShippedSettingsLoadAndApplyStackTraceModes) {
     LoggerManager::ResetStaticState();
     EXPECT_EQ(engine::log::DebugLog::GetStackTraceMode(engine::log::LogType::Warning),
               settings->WarnStackTraceLogType);
+}
+
+// Whatever the template, the arguments or the widths, a log call returns normally; an entry that
+// does not format carries its template as it stands.
+TEST_F(LoggerTest, NoTemplateArgumentOrWidthThrows) {
+    struct Unprintable {
+        std::string ToString() const { throw std::runtime_error("no text form"); }
+    };
+    Logger logger("Fmt", true);
+    static_assert(noexcept(logger.LogInfo("{0}", 1))&& noexcept(logger.LogError("x")));
+    const char* templates[] = {
+        "{ }",
+        "{0:F99999999999}",
+        "{99999999999999999999}",
+        "{0,99999999999}",
+        "{0,-99999999999}",
+        "{0,}",
+        "{0,-}",
+        "{ 0}",
+        "{0:F100}",
+        "{1000000}",
+        "{-1}",
+        "{0,1000000}",
+        "{0:D}",
+        "{0:Q}",
+        "{0 0}",
+    };
+    for (const char* t : templates) {
+        SCOPED_TRACE(t);
+        entries.clear();
+        logger.LogInfo(t, 2.5);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].Log, std::string("[2025-03-14 09:26:53] - INFO - Fmt - ") + t);
+    }
+    entries.clear();
+    logger.LogWarning("value {0}", Unprintable{});
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Log, "[2025-03-14 09:26:53] - WARN - Fmt - value {0}");
+
+    // An observer that throws loses its entry, not the caller's call.
+    LoggerManager::SetEntryObserver([](LogLevel, const LogEntry&) { throw std::runtime_error("sink"); });
+    logger.LogInfo("plain");
+    logger.LogInfo("formatted {0}", 1);
+}
+
+// A logger's name is stored once per distinct name: loggers and their copies share it, so making
+// or copying one allocates nothing, however long the name.
+TEST_F(LoggerTest, NamesAreSharedWhateverTheirLength) {
+    struct AVeryLongServiceClassName {};
+    const std::string longName = "AVeryLongServiceClassName";
+    Logger a(longName, true);
+    Logger b("AVeryLongServiceClassName", false);
+    Logger copy = a;
+    Logger typed = Logger::GetLogger<AVeryLongServiceClassName>();
+    EXPECT_EQ(&a.Context(), &b.Context());
+    EXPECT_EQ(&a.Context(), &copy.Context());
+    EXPECT_EQ(&a.Context(), &typed.Context());
+    EXPECT_NE(&a.Context(), &Logger("Other", true).Context());
+    typed.LogInfo("x");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Log, "[2025-03-14 09:26:53] - INFO - AVeryLongServiceClassName - x");
+    EXPECT_EQ(Logger().Context(), "");
 }
 
 TEST_F(LoggerTest, CallsFromManyThreads) {

@@ -1,8 +1,11 @@
 #pragma once
 // The catalogue of address keys and the loader behind it. A key names an object template (a
 // registered builder), an asset made by a registered loader (sprites, clips, ...) or a settings
-// asset (assets/settings/<key>.json). Loads complete on a later frame, as the original asset system
-// did, and each live handle holds a reference until released.
+// asset (assets/settings/<key>.json). Everything the catalogue holds is in memory, so a load
+// completes inside LoadAsync: waiting a frame per load made start-up take a frame per step. A
+// system made with LoadCompletion::NextFrame completes its loads at the next frame's task phase
+// instead, for tests of a load that is still running. Each live handle holds a reference until
+// released.
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,18 +39,25 @@ class LoadHandle {
     tasks::CompletionSource<std::shared_ptr<Asset>> _completion;
 };
 
+enum class LoadCompletion { Immediate, NextFrame };
+
 class AssetSystem {
   public:
     using Loader = std::function<std::shared_ptr<Asset>()>;
 
+    explicit AssetSystem(LoadCompletion completion = LoadCompletion::Immediate) : _completion(completion) {}
     static AssetSystem& Instance();
+
+    LoadCompletion Completion() const { return _completion; }
+    void SetCompletion(LoadCompletion completion) { _completion = completion; }
 
     void RegisterTemplate(const std::string& key, ObjectBuilder builder);
     void RegisterLoader(const std::string& key, Loader loader);
     bool HasKey(const std::string& key) const;
 
-    // Starts a load; it completes at the next frame's task phase. An unknown key fails the load
-    // with std::runtime_error("Invalid key '<key>'").
+    // Starts a load, complete on return (or at the next frame's task phase, see LoadCompletion).
+    // An unknown key fails the load with std::runtime_error("Invalid key '<key>'"); so does a load
+    // after the frame loop's scheduler has shut down, with OperationCanceledException.
     std::shared_ptr<LoadHandle> LoadAsync(const std::string& key);
     void Release(const std::shared_ptr<LoadHandle>& handle);
     int LiveHandleCount() const { return _liveHandles; }
@@ -58,9 +68,11 @@ class AssetSystem {
     void Reset();
 
   private:
-    tasks::Task<void> Complete(std::shared_ptr<LoadHandle> handle);
+    tasks::Task<void> CompleteNextFrame(std::shared_ptr<LoadHandle> handle);
+    void Complete(LoadHandle& handle);
 
     std::map<std::string, Loader> _loaders;
+    LoadCompletion _completion;
     int _liveHandles = 0;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 // The engine's debug log: one process-wide destination for plain messages, warnings, errors and
-// exception reports. The default sink writes to stderr; tests install a capturing sink.
+// exception reports. The default sink writes to stderr, with the messages' rich-text colour markup
+// shown as colour when stderr is a terminal (and NO_COLOR is not set) and as plain text otherwise;
+// tests install a capturing sink, which receives the messages as written.
 // Thread-safe: any thread may log; the sink is called under the log's lock.
 #include <functional>
 #include <string>
@@ -37,6 +39,11 @@ class DebugLog {
     static void SetStackTraceMode(LogType type, StackTraceMode mode);
     static StackTraceMode GetStackTraceMode(LogType type);
 };
+
+// The colour markup "<color=#RRGGBB>text</color>" (also #RRGGBBAA; the alpha is ignored) as a
+// terminal shows it: 24-bit colour escapes when `colour` is true, nested colours restored at their
+// close, the plain text when false. Any other text, other tags included, stays as it is.
+std::string RenderRichText(std::string_view message, bool colour);
 
 // Captures every entry while alive; restores the previous sink when destroyed.
 class ScopedLogCapture {

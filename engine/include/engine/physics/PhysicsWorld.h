@@ -100,6 +100,10 @@ class PhysicsWorld final : public loop::IFrameSystem {
     std::size_t ColliderCount() const;
     std::size_t ContactCount() const;  // pairs whose bounding boxes overlap, touching or not
     bool IsStepping() const;
+    // Steps simulated so far; the contacts being delivered belong to step StepCount(). Something
+    // shown after that step (during the delivery) took no part in it, so its contacts in the same
+    // delivery are about an earlier life.
+    std::uint64_t StepCount() const;
 
     // One fixed step, as described above. The frame loop calls it; tests and benchmarks may too.
     void OnFixedStep(float step) override;

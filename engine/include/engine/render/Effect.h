@@ -5,7 +5,9 @@
 // frame hooks, so it dies with its object.
 //
 // Targets: the sprite renderers of the object and its descendants (inactive ones included), read
-// when a playback starts; On(renderer) narrows an effect to one renderer.
+// when a playback starts; On(renderer) narrows an effect to one renderer. A Fade that is not
+// narrowed also fades the world texts of the object and its descendants, so a label vanishes with
+// what it labels.
 //
 // Kinds and what they leave behind when they run to their end:
 //   Squash      the object's local scale punched by `punch` (x and y, relative to the scale at the
@@ -28,6 +30,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/WorldText.h"
 
 namespace engine {
 class SceneObject;
@@ -96,6 +99,10 @@ class EffectPlayback {
         SpritePtr sprite;
         ShapeKind shape;
     };
+    struct SavedText {
+        Handle<WorldText> text;
+        Color color;
+    };
     void Apply(float progress);
     void Finish();
     void RestoreTargets(bool everything);
@@ -103,6 +110,7 @@ class EffectPlayback {
     std::shared_ptr<const Effect> _effect;
     Handle<SceneObject> _object;
     std::vector<Saved> _saved;
+    std::vector<SavedText> _savedTexts;
     Vec3 _baseScale{1, 1, 1};
     float _elapsed = 0;
     bool _held = false;

@@ -63,6 +63,28 @@ struct TextRequest {
     TextAlign align = TextAlign::Left;
 };
 
+// The part of a shape or image that is drawn (see FillMethod); the amount is a fraction of the
+// whole, and anything but a number below 1 draws it whole.
+struct FillRegion {
+    FillMethod method = FillMethod::None;
+    float amount = 1;
+    bool Whole() const { return method == FillMethod::None || !(amount < 1); }
+    bool Empty() const { return !Whole() && amount <= 0; }
+};
+
+// Text laid out from cached glyph images: lines (split at line breaks) of `lineHeight` local units
+// each, stacked downwards and centred as a block on the local origin's y; each line starts at the
+// origin (Left), is centred on it (Center) or ends at it (Right). A visible `outline` colour draws a
+// rim around every glyph, under the glyphs.
+struct GlyphTextRequest {
+    std::string_view text;
+    float lineHeight = 0.3f;
+    TextAlign align = TextAlign::Center;
+    bool bold = false;
+    Color color = Color::White();
+    Color outline = Color::Clear();
+};
+
 class Painter {
   public:
     Painter(detail::Backend* backend, detail::TextCache* text, Vec2 frameSize, Vec2 frameOrigin);
@@ -76,11 +98,16 @@ class Painter {
     // A filled shape over the local rectangle `local` (circles are inscribed in it; polygons use
     // `polygon` and ignore it), mapped to the screen by `toScreen`.
     void Shape(const Affine2D& toScreen, ShapeKind shape, RectF local, Color color, float cornerRadius = 0,
-               std::span<const Vec2> polygon = {});
+               std::span<const Vec2> polygon = {}, FillRegion fill = {});
     // A sprite over the local rectangle, showing the part `uv` of the image (in image fractions, y
-    // down; values outside 0..1 wrap), tinted by `color` with `flash` added on top.
+    // down; values outside 0..1 wrap), tinted by `color` with `flash` added on top. A radial fill
+    // does not wrap `uv`.
     void Image(const Affine2D& toScreen, RectF local, const SpritePtr& sprite, RectF uv, Color color,
-               Color flash = Color::Clear());
+               Color flash = Color::Clear(), FillRegion fill = {});
+    // Text mapped to the screen by `toScreen` (local units, y up). Glyphs are rasterised once per
+    // size and kept in shared atlas images, so a text that changes every frame rasterises nothing
+    // new once its characters have been seen.
+    void GlyphText(const Affine2D& toScreen, const GlyphTextRequest& request);
 
     // Rasterises text to a white image with coverage in alpha (cached across frames). Null when
     // nothing can be drawn or no font is available.

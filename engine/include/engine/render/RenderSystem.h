@@ -93,6 +93,10 @@ class RenderSystem final : public loop::IFrameSystem {
     // Draws the scene as it stands and reads the frame back; empty in Null mode.
     std::optional<FrameImage> Capture();
 
+    // Glyph images rasterised for world texts so far (0 for the null display): a text whose
+    // characters were all drawn before at its size adds none.
+    std::size_t RasterisedGlyphs() const;
+
     // What a platform event does (the event pump calls it; tests call it with made-up events).
     void HandlePlatformEvent(const PlatformEvent& event);
 

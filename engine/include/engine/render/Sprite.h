@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/assets/Asset.h"
+
 namespace engine::render {
 
 struct Sprite {
@@ -22,8 +24,20 @@ using SpritePtr = std::shared_ptr<const Sprite>;
 
 // Decodes a PNG held in memory; throws std::runtime_error naming `name` when it is not a PNG.
 SpritePtr DecodePng(std::string_view bytes, std::string name, float pixelsPerUnit = 100);
-// Loads the embedded asset "sprites/<key>.png" (decoded once, then shared); throws
-// std::runtime_error "Missing sprite: <key>" when there is none.
+// A sprite in the asset catalogue: images made by code (procedural art) are registered under their
+// key with AssetSystem::RegisterLoader and a loader that returns one.
+class SpriteAsset final : public assets::Asset {
+  public:
+    explicit SpriteAsset(SpritePtr sprite) : _sprite(std::move(sprite)) {}
+    const SpritePtr& GetSprite() const { return _sprite; }
+
+  private:
+    SpritePtr _sprite;
+};
+
+// The sprite of `key`, made once and then shared: a SpriteAsset registered in the asset catalogue
+// under that key (its own pixels per unit), else the embedded asset "sprites/<key>.png". Throws
+// std::runtime_error "Missing sprite: <key>" when there is neither.
 SpritePtr LoadSprite(std::string_view key, float pixelsPerUnit = 100);
 
 }  // namespace engine::render

@@ -5,7 +5,8 @@
 // enabled, lowest sorting order first (ties: hierarchy order).
 // The drawn colour of a pixel is sprite pixel x GetColor(), plus GetFlashColor().rgb x
 // GetFlashColor().a added on top (clamped), so a flash tints a sprite towards a colour whatever its
-// own colour is. Main thread only.
+// own colour is. A fill draws only part of the shape or sprite (progress bars, radial timers).
+// Main thread only.
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,15 @@
 namespace engine::render {
 
 enum class ShapeKind { Rectangle, Circle, RoundedRectangle, Polygon, Sprite };
+
+// How much of a renderer is drawn: None draws it whole; Horizontal draws the part left of a vertical
+// cut at the fill amount of its width; Radial360 draws a clockwise sweep of the fill amount of a
+// turn from the top, around the centre of its size.
+enum class FillMethod { None, Horizontal, Radial360 };
+
+// The fill amount that shows `value` out of `maximum`: clamped to [0, 1], and full when the maximum
+// is 0 or less (nothing left to reach), never NaN.
+float FillRatio(float value, float maximum);
 
 class SpriteRenderer : public Component {
   public:
@@ -63,6 +73,13 @@ class SpriteRenderer : public Component {
     Vec2 GetTextureOffset() const { return _textureOffset; }
     void SetTextureOffset(Vec2 offset) { _textureOffset = offset; }
 
+    FillMethod GetFillMethod() const { return _fillMethod; }
+    void SetFillMethod(FillMethod method) { _fillMethod = method; }
+    // Fraction drawn, clamped to [0, 1]; NaN draws full (a ratio over a maximum of 0 reads as
+    // complete, never as nothing). Only used when the fill method is not None; default 1.
+    float GetFillAmount() const { return _fillAmount; }
+    void SetFillAmount(float amount);
+
     // The colour actually drawn for a pixel of colour `pixel` (what the backends compute).
     Color Shade(Color pixel) const;
 
@@ -77,6 +94,8 @@ class SpriteRenderer : public Component {
     std::vector<Vec2> _polygon;
     SpritePtr _sprite;
     Vec2 _textureOffset{};
+    FillMethod _fillMethod = FillMethod::None;
+    float _fillAmount = 1;
 };
 
 }  // namespace engine::render

@@ -26,12 +26,17 @@ struct TuningAsset : Asset {
 };
 struct OtherAsset : Asset {};
 
+void RegisterBox(engine::assets::AssetSystem& system) {
+    system.RegisterTemplate(
+        "Box", [](engine::Scene& s, engine::SceneObject* p) { return s.CreateObject("Box", p); });
+}
+
 // A private asset system with a template "Box" and a settings-like asset "Tuning", counting loads.
+// Its loads complete on the next frame, so that a load can be seen while it runs.
 class AssetProviderTest : public ::testing::Test {
   protected:
     AssetProviderTest() {
-        system.RegisterTemplate(
-            "Box", [](engine::Scene& s, engine::SceneObject* p) { return s.CreateObject("Box", p); });
+        RegisterBox(system);
         system.RegisterLoader("Tuning", [this] {
             ++loads["Tuning"];
             return std::make_shared<TuningAsset>();
@@ -48,7 +53,7 @@ class AssetProviderTest : public ::testing::Test {
     }
 
     engine::testkit::TestLoop loop;
-    engine::assets::AssetSystem system;
+    engine::assets::AssetSystem system{engine::assets::LoadCompletion::NextFrame};
     AssetProviderFactory factory{system};
     std::shared_ptr<IAssetProvider> provider = factory.Create();
     std::map<std::string, int> loads;
@@ -58,15 +63,18 @@ class AssetProviderTest : public ::testing::Test {
 
 TEST_F(AssetProviderTest, Hello) {
     // Each owner makes its own provider, loads typed assets by key, and disposes it at its end.
-    std::shared_ptr<IAssetProvider> assets = AssetProviderFactory(system).Create();
+    engine::assets::AssetSystem catalogue;
+    RegisterBox(catalogue);
+    std::shared_ptr<IAssetProvider> assets = AssetProviderFactory(catalogue).Create();
     Task<std::shared_ptr<ObjectTemplate>> load = assets->LoadAsset<ObjectTemplate>("Box");
-    loop.RunFrames(1);  // loads complete on a later frame
+    ASSERT_TRUE(load.IsCompleted());  // the catalogue is in memory: no frame to wait
     std::shared_ptr<ObjectTemplate> box = load.GetResult();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->Instantiate(loop.GetScene())->Name(), "Box");
     assets->Dispose();  // releases what it loaded, one frame later
+    EXPECT_EQ(catalogue.LiveHandleCount(), 1);
     loop.RunFrames(1);
-    EXPECT_EQ(system.LiveHandleCount(), 0);
+    EXPECT_EQ(catalogue.LiveHandleCount(), 0);
 }
 
 TEST_F(AssetProviderTest, RequestsForOneKeyShareOneLoad) {

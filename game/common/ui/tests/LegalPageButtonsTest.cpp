@@ -43,7 +43,7 @@ TEST_F(LegalPageButtonsTest, Hello) {
     EXPECT_EQ(PrivacyPolicyButton::PrivacyPolicyURL.rfind("https://", 0), 0u);
 }
 
-TEST_F(LegalPageButtonsTest, RepeatedHideAndShowLeavesOneHandler) {
+TEST_F(LegalPageButtonsTest, HidingDisarmsAndShowingArmsOnce) {
     auto& scene = loop.GetScene();
     auto canvas = engine::ui::CreateCanvas(scene, "Canvas");
     auto screen = engine::ui::CreateElement(scene, "Screen", &canvas->Owner());
@@ -52,8 +52,11 @@ TEST_F(LegalPageButtonsTest, RepeatedHideAndShowLeavesOneHandler) {
     legal->_termsOfServiceButton = button;
     for (int i = 0; i < 4; ++i) {
         screen->Owner().SetActive(false);
-        button->Click();  // hidden: disarmed
+        // The click event itself, which a hidden button would never raise: no handler is left.
+        EXPECT_EQ(button->OnClick().Count(), 0u);
+        button->OnClick().Invoke();
         screen->Owner().SetActive(true);
+        EXPECT_EQ(button->OnClick().Count(), 1u);
     }
     button->Click();
     EXPECT_EQ(opener->opened, std::vector<std::string>{TermsOfServiceButton::TermsOfServiceURL});

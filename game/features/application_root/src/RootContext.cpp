@@ -54,6 +54,10 @@ void RootContext::PrepareDependentElements(ServiceLocatorContext& applicationCon
 ProcessorList RootContext::LoadProcessors(const std::vector<std::string>& keys) {
     ProcessorList list;
     for (const auto& key : keys) {
+        if (key.empty()) {
+            list.push_back(nullptr);
+            continue;
+        }
         auto asset = engine::assets::SettingsRegistry::Instance().Load(key);
         auto processor = std::dynamic_pointer_cast<ScriptableContextProcessor>(asset);
         if (!processor) throw std::runtime_error("settings asset '" + key + "' is not a context processor");

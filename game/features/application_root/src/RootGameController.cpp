@@ -104,11 +104,15 @@ void RootGameController::PrepareStateMachine() {
 }
 
 void RootGameController::MoveToMainMenu() {
+    // A state that finishes its work after shutdown (the bootstrap's device-data load completing
+    // while the scheduler unwinds) has nowhere to go: the machine is disposed.
+    if (_isDisposed) return;
     engine::tasks::Forget(
         _stateMachine->Fire(RootStateMachineTrigger::MainMenu, _cancellationTokenSource->Token()));
 }
 
 void RootGameController::MoveToCoreGameplay() {
+    if (_isDisposed) return;
     _stateMachine->RemoveHook(_loadingStateMachineHook);
     _stateMachine->AddHook(_loadingStateMachineHook);
     engine::tasks::Forget(
@@ -116,6 +120,7 @@ void RootGameController::MoveToCoreGameplay() {
 }
 
 void RootGameController::Dispose() {
+    _isDisposed = true;
     _cancellationTokenSource->Cancel();
     _disposables.DisposeAll();
 }

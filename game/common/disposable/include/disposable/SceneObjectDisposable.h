@@ -14,6 +14,8 @@ class SceneObjectDisposable final : public engine::IDisposable {
         : _instance(std::move(instance)) {}
 
     void Dispose() override;
+    // The object it destroys (null once destroyed).
+    const engine::Handle<engine::SceneObject>& Instance() const { return _instance; }
 
   private:
     engine::Handle<engine::SceneObject> _instance;

@@ -26,8 +26,9 @@ class RootContext {
     static void PrepareDependentElements(
         qmodules::service_locator::ServiceLocatorContext& applicationContext);
 
-    // Resolves the keys of settings assets into processors; throws std::runtime_error naming a key
-    // that is missing or is not a context processor.
+    // Resolves the keys of settings assets into processors; an empty key (an unset entry) gives a
+    // null entry, which stops the composition there. Throws std::runtime_error naming a key that is
+    // missing or is not a context processor.
     static ProcessorList LoadProcessors(const std::vector<std::string>& keys);
 };
 

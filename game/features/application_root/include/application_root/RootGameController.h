@@ -2,8 +2,8 @@
 // RootGameController: owns the application's life after composition. Init sets the frame rate and
 // starts (without awaiting) the loading of the event system and the main canvas, the loading hook
 // and the root state machine (bootstrap -> main menu <-> gameplay). It is the IRootStateHandler the
-// states move on through. Dispose cancels its token, then disposes what it made, newest first.
-// Main thread only.
+// states move on through. Dispose cancels its token, then disposes what it made, newest first;
+// a move asked for after Dispose does nothing. Main thread only.
 #include <memory>
 
 #include "application_root/IRootStateHandler.h"
@@ -56,6 +56,7 @@ class RootGameController final : public IRootStateHandler,
     std::shared_ptr<IAssetProvider> _assetProvider;
     std::shared_ptr<LoadingStateMachineHook> _loadingStateMachineHook;
     std::shared_ptr<RootStateMachine> _stateMachine;
+    bool _isDisposed = false;
 };
 
 }  // namespace game

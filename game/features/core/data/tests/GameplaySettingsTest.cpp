@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "core/data/GameplaySettingsAssets.h"
 #include "engine/assets/SettingsAsset.h"
 
@@ -72,4 +74,49 @@ TEST(GameplaySettings, ReferencesAreKeysOrInlineAndMustFit) {
     EXPECT_THROW(Create({{"class", "GameplaySetupScriptable"}, {"gameplayConfig", "GameSettings"}}),
                  std::runtime_error);
     EXPECT_ANY_THROW(Create({{"class", "GameSettings"}, {"initialCoins", "many"}}));
+}
+
+TEST(GameplaySettings, EquipmentVisualsNameAnIconForEveryKindAndLevel) {
+    auto setup = std::dynamic_pointer_cast<GameplaySetupScriptable>(
+        engine::assets::SettingsRegistry::Instance().Load(GameplaySetupScriptable::Key));
+    ASSERT_TRUE(setup);
+    const auto& entries = setup->Config()->EquipmentVisualsSettings().Entries();
+    EXPECT_EQ(entries.size(), 50u);  // five kinds, levels 1 to 10
+    for (const auto& e : entries) {
+        EXPECT_NE(e.EquipmentType, game::config::EquipmentType::None);
+        EXPECT_GE(e.Level, 1);
+        EXPECT_FALSE(e.Sprite.empty());
+    }
+}
+
+TEST(GameplaySettings, EquipmentVisualsReadKindsByNameOrStoredNumberAndRefuseBadEntries) {
+    auto visuals = std::dynamic_pointer_cast<EquipmentVisualsSettings>(
+        Create({{"class", "EquipmentVisualsSettings"},
+                {"equipmentVisualsSettings",
+                 {{{"equipmentType", "Sword"}, {"level", 2}, {"sprite", "a"}},
+                  {{"equipmentType", 642543}, {"level", 1}, {"sprite", "b"}}}}}));
+    ASSERT_TRUE(visuals);
+    ASSERT_EQ(visuals->Entries().size(), 2u);
+    EXPECT_EQ(visuals->Entries()[1].EquipmentType, game::config::EquipmentType::MagicWand);
+    // An entry whose sprite is not in the catalogue is no icon (logged), like a missing entry.
+    engine::render::SpritePtr sprite;
+    EXPECT_FALSE(visuals->TryGetEquipmentSprite(game::config::EquipmentType::Sword, 2, sprite));
+    EXPECT_FALSE(visuals->TryGetEquipmentSprite(game::config::EquipmentType::Sword, 3, sprite));
+    EXPECT_FALSE(sprite);
+
+    struct Case {
+        const char* name;
+        nlohmann::json entry;
+    };
+    for (const Case& c : {Case{"unknown kind", {{"equipmentType", "Bow"}, {"level", 1}, {"sprite", "a"}}},
+                          Case{"unknown number", {{"equipmentType", 12}, {"level", 1}, {"sprite", "a"}}},
+                          Case{"None", {{"equipmentType", "None"}, {"level", 1}, {"sprite", "a"}}},
+                          Case{"no level", {{"equipmentType", "Sword"}, {"sprite", "a"}}},
+                          Case{"fractional level", {{"equipmentType", "Sword"}, {"level", 1.5}, {"sprite", "a"}}},
+                          Case{"no sprite", {{"equipmentType", "Sword"}, {"level", 1}}},
+                          Case{"empty sprite", {{"equipmentType", "Sword"}, {"level", 1}, {"sprite", ""}}}}) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json file = {{"class", "EquipmentVisualsSettings"}, {"equipmentVisualsSettings", {c.entry}}};
+        EXPECT_THROW(Create(file), std::runtime_error);
+    }
 }

@@ -11,9 +11,11 @@ void CombatAreaBackgroundController::Init(const CoreGameplayContext& /*context*/
 void CombatAreaBackgroundController::Init() {
     auto& prefs = engine::prefs::StoredPreferences::Instance();
     int number = prefs.HasKey(BackgroundNum) ? prefs.GetInt(BackgroundNum) : 1;
-    // A value outside 1 to 3 would otherwise stop the rotation for good: nothing would ever store
-    // a valid one again.
-    if (number < 1 || number > 3) number = 1;
+    // Any other value is left alone: the template's own backdrop shows and nothing is stored.
+    if (number < 1 || number > 3) {
+        _shown = 0;
+        return;
+    }
 
     engine::SceneObject* backgrounds[] = {_background1.Get(), _background2.Get(), _background3.Get()};
     const engine::render::SpritePtr* sprites[] = {&_pachinkoBackgroundSprite1, &_pachinkoBackgroundSprite2,

@@ -8,98 +8,17 @@
 #include <random>
 #include <string>
 
+#include "Raster.h"
 #include "palette/Palette.h"
 
 namespace game::level_art {
 namespace {
 
 using engine::Color;
-using engine::render::Sprite;
 using engine::render::SpritePtr;
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kPixelsPerUnit = 80;
-
-// An RGBA image being painted, with straight-alpha "over" blending.
-class Raster {
-  public:
-    Raster(int width, int height)
-        : _w(width), _h(height), _px(static_cast<std::size_t>(width * height) * 4, 0) {}
-    int Width() const { return _w; }
-    int Height() const { return _h; }
-
-    // Coverage 0..1 of colour c over the pixel at (x, y); x wraps (the image tiles horizontally).
-    void Blend(int x, int y, Color c, float coverage = 1) {
-        if (y < 0 || y >= _h) return;
-        x = ((x % _w) + _w) % _w;
-        float a = std::clamp(c.a * coverage, 0.0f, 1.0f);
-        if (a <= 0) return;
-        auto* p = &_px[(static_cast<std::size_t>(y) * _w + x) * 4];
-        float da = p[3] / 255.f;
-        float oa = a + da * (1 - a);
-        auto mix = [&](int i, float src) {
-            float dst = p[i] / 255.f;
-            float v = oa > 0 ? (src * a + dst * da * (1 - a)) / oa : 0;
-            p[i] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
-        };
-        mix(0, c.r);
-        mix(1, c.g);
-        mix(2, c.b);
-        p[3] = static_cast<std::uint8_t>(std::lround(oa * 255));
-    }
-
-    // Fills column x from row `top` (fractional, anti-aliased) to the bottom.
-    void FillBelow(int x, float top, Color c) {
-        int first = static_cast<int>(std::floor(top));
-        for (int y = std::max(0, first); y < _h; ++y) {
-            float coverage = y == first ? 1 - (top - static_cast<float>(first)) : 1;
-            Blend(x, y, c, coverage);
-        }
-    }
-
-    void Disc(float cx, float cy, float r, Color c) {
-        for (int y = static_cast<int>(cy - r - 1); y <= static_cast<int>(cy + r + 1); ++y) {
-            for (int x = static_cast<int>(cx - r - 1); x <= static_cast<int>(cx + r + 1); ++x) {
-                float d = std::hypot(static_cast<float>(x) + 0.5f - cx, static_cast<float>(y) + 0.5f - cy);
-                Blend(x, y, c, std::clamp(r - d + 0.5f, 0.0f, 1.0f));
-            }
-        }
-    }
-
-    // A filled triangle pointing up: apex (cx, top), base from cx - halfBase to cx + halfBase at bottom.
-    void Spike(float cx, float top, float bottom, float halfBase, Color c) {
-        for (int y = static_cast<int>(top); y <= static_cast<int>(bottom); ++y) {
-            float t = (static_cast<float>(y) - top) / std::max(1.0f, bottom - top);
-            float half = halfBase * std::clamp(t, 0.0f, 1.0f);
-            for (int x = static_cast<int>(cx - half - 1); x <= static_cast<int>(cx + half + 1); ++x) {
-                float d = std::fabs(static_cast<float>(x) + 0.5f - cx);
-                Blend(x, y, c, std::clamp(half - d + 0.5f, 0.0f, 1.0f));
-            }
-        }
-    }
-
-    void VerticalGradient(Color top, Color bottom) {
-        for (int y = 0; y < _h; ++y) {
-            Color c =
-                Color::Lerp(top, bottom, static_cast<float>(y) / static_cast<float>(std::max(1, _h - 1)));
-            for (int x = 0; x < _w; ++x) Blend(x, y, c);
-        }
-    }
-
-    SpritePtr ToSprite(std::string name) {
-        auto s = std::make_shared<Sprite>();
-        s->name = std::move(name);
-        s->width = _w;
-        s->height = _h;
-        s->pixelsPerUnit = kPixelsPerUnit;
-        s->rgba = std::move(_px);
-        return s;
-    }
-
-  private:
-    int _w, _h;
-    std::vector<std::uint8_t> _px;
-};
 
 // A ridge line that repeats every `width` pixels: a sum of sines with whole numbers of periods.
 struct Ridge {
@@ -255,7 +174,7 @@ SpritePtr PaintBoard(int theme) {
         for (int x = 8; x < r.Width(); x += 16)
             r.Disc(static_cast<float>(x), static_cast<float>(y), 0.9f, t.accent.WithAlpha(0.09f));
     }
-    return r.ToSprite("board" + std::to_string(theme));
+    return r.ToSprite("board" + std::to_string(theme), kPixelsPerUnit);
 }
 
 }  // namespace
@@ -280,7 +199,7 @@ SpritePtr BackdropLayer(int theme, Layer layer) {
     static std::map<std::pair<int, int>, SpritePtr> cache;
     auto& slot = cache[{theme, static_cast<int>(layer)}];
     if (!slot) {
-        Raster r(PixelsOf(kBackdropWidth), PixelsOf(Placement(layer).height));
+        Raster r(PixelsOf(kBackdropWidth), PixelsOf(Placement(layer).height), true);
         const Theme& t = ThemeOf(theme);
         switch (layer) {
             case Layer::Sky:
@@ -301,7 +220,7 @@ SpritePtr BackdropLayer(int theme, Layer layer) {
         }
         static const char* const kNames[] = {"sky", "clouds", "far", "mid", "near"};
         const char* name = kNames[static_cast<int>(layer)];
-        slot = r.ToSprite("backdrop" + std::to_string(theme) + "-" + name);
+        slot = r.ToSprite("backdrop" + std::to_string(theme) + "-" + name, kPixelsPerUnit);
     }
     return slot;
 }

@@ -8,13 +8,17 @@
 #include "LevelArt.h"
 #include "core/level/BoardLayout.h"
 #include "core/level/CoreGameplayLevel.h"
+#include "core/level/EquipmentIcons.h"
 #include "core/level/PachinkoHorizontalMover.h"
 #include "engine/assets/Asset.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CircleCollider.h"
 #include "engine/physics/EdgeCollider.h"
+#include "engine/render/ClipAnimation.h"
+#include "engine/render/ParticleBurst.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/WorldText.h"
 #include "palette/Palette.h"
 
 namespace game {
@@ -36,7 +40,9 @@ constexpr int Wall = 0;
 constexpr int Bucket = 1;
 constexpr int Gate = 2;
 constexpr int Peg = 3;
+constexpr int Label = 6;  // numbers on the board parts, over their pictures
 constexpr int Ball = 10;
+constexpr int Effects = 11;  // level-up sparkles, over the balls
 constexpr int Arrow = 12;
 constexpr int Character = 20;
 constexpr int Banner = 40;
@@ -97,15 +103,38 @@ void BuildPeg(Scene& scene, SceneObject* parent, Vec2 at, float radius, const Bo
     Paint(*peg, ShapeKind::Circle, {2 * radius, 2 * radius}, palette::Peg, order::Peg);
 }
 
+// A number on a board part: bold, with a dark rim so that it reads over balls and backdrops.
+Handle<engine::render::WorldText> Label(Scene& scene, SceneObject* parent, Vec2 at, float height, Color color,
+                                        Color rim = palette::Night) {
+    auto text = Node(scene, "Label", parent, at)->AddComponent<engine::render::WorldText>();
+    text->SetHeight(height);
+    text->SetColor(color);
+    text->SetOutlineColor(rim);
+    text->SetBold(true);
+    text->SetSortingOrder(order::Label);
+    return text;
+}
+
 Handle<PachinkoBonusBreakable> BuildBreakablePeg(Scene& scene, SceneObject* parent, Vec2 at, float radius,
                                                  const BoardSpec& board) {
     auto peg = Node(scene, "BreakablePeg", parent, at);
     auto collider = peg->AddComponent<physics::CircleCollider>(radius);
     collider->SetMaterial(board.pegMaterial);
-    Paint(*peg, ShapeKind::Circle, {2 * radius, 2 * radius}, palette::BreakablePeg, order::Peg);
-    Shape(scene, "Core", peg.Get(), ShapeKind::Circle, {}, {radius, radius}, palette::Panel, order::Peg + 1);
+    // The picture and its count live on a child, which the clips fade and punch without touching
+    // the collider.
+    auto visual = Node(scene, "Visual", peg.Get());
+    Paint(*visual, ShapeKind::Circle, {2 * radius, 2 * radius}, palette::BreakablePeg, order::Peg);
     auto breakable = peg->AddComponent<PachinkoBonusBreakable>();
     breakable->_collider = collider;
+    breakable->_neededCollisionsText =
+        Label(scene, visual.Get(), {0, 0}, 1.9f * radius, palette::TextOnAccent, Color::Clear());
+    breakable->_animation = visual->AddComponent<engine::render::ClipAnimation>();
+    breakable->_breakAnimClip = engine::render::MakeClip(
+        "BreakablePegBreak",
+        {engine::render::Effect::Squash({0.35f, 0.35f}, 0.12f), engine::render::Effect::Fade(0, 0.18f)});
+    breakable->_appearAnimClip = engine::render::MakeClip(
+        "BreakablePegAppear",
+        {engine::render::Effect::Fade(1, 0.25f), engine::render::Effect::Squash({0.3f, 0.3f}, 0.2f)});
     return breakable;
 }
 
@@ -121,14 +150,9 @@ Handle<PachinkoBonusMultiplier> BuildGate(Scene& scene, SceneObject* parent, con
                          {desc.size.x, 0.035f}, palette::Gate, order::Gate + 1);
         rim->SetCornerRadius(0.0175f);
     }
-    // One dot per multiple, so the gate's worth reads without text.
-    const float dot = 0.07f, gap = 0.05f;
-    float x0 = -(static_cast<float>(desc.multiplier) * (dot + gap) - gap) / 2 + dot / 2;
-    for (int i = 0; i < desc.multiplier; ++i) {
-        Shape(scene, "Mark", gate.Get(), ShapeKind::Circle, {x0 + static_cast<float>(i) * (dot + gap), 0},
-              {dot, dot}, palette::TextPrimary, order::Gate + 1);
-    }
     auto multiplier = gate->AddComponent<PachinkoBonusMultiplier>();
+    // "x{0}" over the gate; Init writes the multiplier with the perk.
+    multiplier->_multiplierText = Label(scene, gate.Get(), {0, 0}, 0.22f, palette::TextPrimary);
     multiplier->_collider = trigger;
     multiplier->_initialMultiplier = desc.multiplier;
     auto pulse = gate->AddComponent<engine::render::ClipAnimation>();
@@ -150,12 +174,17 @@ Handle<PachinkoBonusCounter> BuildBonusCounter(Scene& scene, SceneObject* parent
     auto collider = object->AddComponent<physics::CircleCollider>(desc.radius);
     collider->SetMaterial(board.pegMaterial);
     const float d = 2 * desc.radius;
-    Paint(*object, ShapeKind::Circle, {d, d}, palette::BonusCounter, order::Peg);
-    Shape(scene, "Face", object.Get(), ShapeKind::Circle, {}, {d * 0.78f, d * 0.78f}, palette::Panel,
-          order::Peg + 1);
-    Shape(scene, "Core", object.Get(), ShapeKind::Circle, {}, {d * 0.36f, d * 0.36f}, palette::BonusCounter,
+    // A ring that fills clockwise with the hits around the burst it will release.
+    Paint(*object, ShapeKind::Circle, {d, d}, palette::Outline, order::Peg);
+    auto fill = Shape(scene, "Fill", object.Get(), ShapeKind::Circle, {}, {d, d}, palette::BonusCounter,
+                      order::Peg + 1);
+    fill->SetFillMethod(engine::render::FillMethod::Radial360);
+    fill->SetFillAmount(0);
+    Shape(scene, "Face", object.Get(), ShapeKind::Circle, {}, {d * 0.74f, d * 0.74f}, palette::Panel,
           order::Peg + 2);
     auto counter = object->AddComponent<PachinkoBonusCounter>();
+    counter->_fillImage = fill;
+    counter->_rewardText = Label(scene, object.Get(), {0, 0}, d * 0.42f, palette::Coin);
     counter->_collider = collider;
     counter->_cameraZoomAmount = desc.cameraZoomAmount;
     counter->_cameraMovementYAmount = desc.cameraMovementYAmount;
@@ -190,59 +219,6 @@ Handle<PachinkoBonusManager> BuildLayout(Scene& scene, SceneObject* parent, int 
     return manager;
 }
 
-// A small picture of each kind of equipment, about 0.4 units across, for its bucket.
-void BuildEquipmentIcon(Scene& scene, SceneObject* parent, config::EquipmentType type, Color color) {
-    auto icon = Node(scene, "Icon", parent);
-    const int o = order::Bucket + 2;
-    switch (type) {
-        case config::EquipmentType::MagicWand:
-            Shape(scene, "Stick", icon.Get(), ShapeKind::Rectangle, {0, -0.07f}, {0.05f, 0.3f},
-                  palette::TextMuted, o)
-                ->GetTransform()
-                .SetLocalRotation(-30);
-            Polygon(scene, "Gem", icon.Get(), {0.07f, 0.1f},
-                    {{0, 0.12f}, {0.09f, 0}, {0, -0.12f}, {-0.09f, 0}}, color, o + 1);
-            break;
-        case config::EquipmentType::HealPotion:
-            Shape(scene, "Flask", icon.Get(), ShapeKind::Circle, {0, -0.05f}, {0.28f, 0.28f}, color, o);
-            Shape(scene, "Neck", icon.Get(), ShapeKind::Rectangle, {0, 0.12f}, {0.09f, 0.12f},
-                  palette::TextMuted, o);
-            Shape(scene, "Cross", icon.Get(), ShapeKind::Rectangle, {0, -0.05f}, {0.14f, 0.04f},
-                  palette::TextPrimary, o + 1);
-            Shape(scene, "Cross", icon.Get(), ShapeKind::Rectangle, {0, -0.05f}, {0.04f, 0.14f},
-                  palette::TextPrimary, o + 1);
-            break;
-        case config::EquipmentType::Javelin: {
-            auto spear = Node(scene, "Spear", icon.Get());
-            spear->GetTransform().SetLocalRotation(40);
-            Shape(scene, "Shaft", spear.Get(), ShapeKind::Rectangle, {0, -0.03f}, {0.04f, 0.36f},
-                  palette::TextMuted, o);
-            Polygon(scene, "Tip", spear.Get(), {0, 0.17f}, {{0, 0.09f}, {0.06f, -0.03f}, {-0.06f, -0.03f}},
-                    color, o);
-            break;
-        }
-        case config::EquipmentType::Sword:
-            Shape(scene, "Blade", icon.Get(), ShapeKind::Rectangle, {0, 0.05f}, {0.07f, 0.28f}, color, o);
-            Polygon(scene, "Point", icon.Get(), {0, 0.19f}, {{0, 0.06f}, {0.035f, 0}, {-0.035f, 0}}, color,
-                    o);
-            Shape(scene, "Guard", icon.Get(), ShapeKind::Rectangle, {0, -0.1f}, {0.2f, 0.045f}, palette::Coin,
-                  o + 1);
-            Shape(scene, "Grip", icon.Get(), ShapeKind::Rectangle, {0, -0.16f}, {0.045f, 0.09f},
-                  palette::TextMuted, o);
-            break;
-        default: {  // the poison vial
-            auto vial = Shape(scene, "Vial", icon.Get(), ShapeKind::RoundedRectangle, {0, -0.04f},
-                              {0.2f, 0.26f}, color, o);
-            vial->SetCornerRadius(0.07f);
-            Shape(scene, "Cork", icon.Get(), ShapeKind::Rectangle, {0, 0.13f}, {0.1f, 0.07f},
-                  palette::TextMuted, o);
-            Shape(scene, "Bubble", icon.Get(), ShapeKind::Circle, {0.04f, -0.02f}, {0.05f, 0.05f},
-                  palette::TextPrimary, o + 1);
-            break;
-        }
-    }
-}
-
 Color EquipmentColor(config::EquipmentType type) {
     switch (type) {
         case config::EquipmentType::MagicWand:
@@ -268,21 +244,61 @@ Handle<PachinkoEquipmentController> BuildBucketRow(Scene& scene, SceneObject* pa
          palette::Wall);
     for (std::size_t i = 0; i < board.bucketRow.equipment.size(); ++i) {
         config::EquipmentType type = board.bucketRow.equipment[i];
-        float left = board.BucketLeft(i), right = board.BucketRight(i);
+        float left = board.BucketLeft(i), right = board.BucketRight(i), width = right - left;
         auto bucket = Node(scene, std::string("Bucket_") + std::string(config::EnumName(type)), row.Get(),
                            {(left + right) / 2, b.bottom + height / 2});
-        auto trigger = bucket->AddComponent<physics::BoxCollider>(Vec2{right - left, height});
+        auto trigger = bucket->AddComponent<physics::BoxCollider>(Vec2{width, height});
         trigger->SetTrigger(true);
-        auto well = Paint(*bucket, ShapeKind::RoundedRectangle, {right - left - 0.04f, height - 0.02f},
-                          palette::Bucket, order::Bucket);
-        well->SetCornerRadius(0.08f);
-        Color color = EquipmentColor(type);
-        Shape(scene, "Band", bucket.Get(), ShapeKind::Rectangle, {0, height / 2 - 0.04f},
-              {right - left - 0.04f, 0.06f}, color, order::Bucket + 1);
-        BuildEquipmentIcon(scene, bucket.Get(), type, color);
         auto equipment = bucket->AddComponent<PachinkoEquipment>();
         equipment->_type = type;
         equipment->_collider = trigger;
+
+        // The picture on a child that the ball-enter clip punches, the trigger staying as it is: the
+        // well, the progress bar along its top, the icon on the left and the level on the right.
+        auto visual = Node(scene, "Visual", bucket.Get());
+        auto well = Paint(*visual, ShapeKind::RoundedRectangle, {width - 0.04f, height - 0.02f},
+                          palette::Bucket, order::Bucket);
+        well->SetCornerRadius(0.08f);
+        const Color color = EquipmentColor(type);
+        const Vec2 barSize{width - 0.16f, 0.08f}, barAt{0, height / 2 - 0.07f};
+        Shape(scene, "ProgressTrack", visual.Get(), ShapeKind::RoundedRectangle, barAt, barSize,
+              palette::Deep, order::Bucket + 1)
+            ->SetCornerRadius(barSize.y / 2);
+        auto fill = Shape(scene, "ProgressFill", visual.Get(), ShapeKind::RoundedRectangle, barAt, barSize,
+                          color, order::Bucket + 2);
+        fill->SetCornerRadius(barSize.y / 2);
+        fill->SetFillMethod(engine::render::FillMethod::Horizontal);
+        fill->SetFillAmount(0);
+        equipment->_fillImage = fill;
+        auto icon = Shape(scene, "Icon", visual.Get(), ShapeKind::Sprite, {-width * 0.24f, -0.05f},
+                          {0.42f, 0.42f}, Color::White(), order::Bucket + 2);
+        icon->SetSprite(equipment_icons::Icon(type, 1));
+        equipment->_iconRenderer = icon;
+        equipment->_levelText =
+            Label(scene, visual.Get(), {width * 0.2f, -0.05f}, 0.2f, palette::TextPrimary);
+        auto bounce = visual->AddComponent<engine::render::ClipAnimation>();
+        bounce->SetClip(engine::render::MakeClip("BucketBallEnter",
+                                                 {engine::render::Effect::Squash({0.08f, -0.12f}, 0.18f)}));
+        equipment->_animation = bounce;
+
+        // Sparkles rising from the bucket on every level change.
+        engine::render::ParticleBurstSettings sparkle;
+        sparkle.count = 18;
+        sparkle.color = Color::Lerp(color, palette::Coin, 0.35f);
+        sparkle.size = 0.08f;
+        sparkle.directionDegrees = 90;
+        sparkle.spreadDegrees = 110;
+        sparkle.speedMin = 1.2f;
+        sparkle.speedMax = 2.6f;
+        sparkle.lifetimeMin = 0.45f;
+        sparkle.lifetimeMax = 0.8f;
+        sparkle.gravity = 3;
+        sparkle.emitRadius = width * 0.3f;
+        sparkle.maxParticles = 72;
+        auto particles = Node(scene, "LevelUpParticles", bucket.Get(), {0, 0.1f})
+                             ->AddComponent<engine::render::ParticleBurst>(sparkle);
+        particles->SetSortingOrder(order::Effects);
+        equipment->_levelUpParticles = particles;
         controller->_equipments.push_back(equipment);
 
         if (i + 1 < board.bucketRow.equipment.size()) {
@@ -445,6 +461,9 @@ Handle<SceneObject> BuildCoreGameplayLevel(Scene& scene, SceneObject* parent) {
     chooser->_background1 = BuildBackdrop(scene, combat.Get(), 1, level->_scrollingBackgrounds);
     chooser->_background2 = BuildBackdrop(scene, combat.Get(), 2, level->_scrollingBackgrounds);
     chooser->_background3 = BuildBackdrop(scene, combat.Get(), 3, level->_scrollingBackgrounds);
+    // The template shows backdrop 1; the chooser swaps in the run's own.
+    chooser->_background2->SetActive(false);
+    chooser->_background3->SetActive(false);
     chooser->_pachinkoBackgroundSprite1 = level_art::BoardPicture(1);
     chooser->_pachinkoBackgroundSprite2 = level_art::BoardPicture(2);
     chooser->_pachinkoBackgroundSprite3 = level_art::BoardPicture(3);

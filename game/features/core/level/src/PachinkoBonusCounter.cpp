@@ -56,14 +56,15 @@ void PachinkoBonusCounter::OnPerkUpdated(config::PerkType perkType) {
 }
 
 void PachinkoBonusCounter::UpdateRewardText() {
-    _rewardText = std::to_string(_currentRewardCoins);
+    _rewardTextValue = std::to_string(_currentRewardCoins);
+    if (auto* text = _rewardText.Get()) text->SetText(_rewardTextValue);
 }
 
 void PachinkoBonusCounter::UpdateFill() {
-    // A counter needing no hits would divide by zero; it shows empty.
-    _fillAmount = _neededCollisions > 0
-                      ? static_cast<float>(_currentCollisions) / static_cast<float>(_neededCollisions)
-                      : 0.0f;
+    // A counter needing no hits breaks on every one: it reads as full, not as 0/0.
+    _fillAmount = engine::render::FillRatio(static_cast<float>(_currentCollisions),
+                                            static_cast<float>(_neededCollisions));
+    if (auto* fill = _fillImage.Get()) fill->SetFillAmount(_fillAmount);
 }
 
 void PachinkoBonusCounter::SetTrigger(int id) {

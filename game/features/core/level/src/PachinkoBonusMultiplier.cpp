@@ -27,7 +27,8 @@ void PachinkoBonusMultiplier::Init(std::shared_ptr<PerksService> perksService,
 void PachinkoBonusMultiplier::UpdateMultiplier() {
     int bonus = _perksService ? _perksService->GetPerkValue(config::PerkType::IncreasePachinkoMultiplier) : 0;
     _currentMultiplier = _initialMultiplier + bonus;
-    _multiplierText = "x" + std::to_string(_currentMultiplier);
+    _multiplierTextValue = "x" + std::to_string(_currentMultiplier);
+    if (auto* text = _multiplierText.Get()) text->SetText(_multiplierTextValue);
 }
 
 void PachinkoBonusMultiplier::OnTriggerEnter(const engine::Collision& contact) {

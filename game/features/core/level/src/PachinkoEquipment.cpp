@@ -1,7 +1,5 @@
 #include "core/level/PachinkoEquipment.h"
 
-#include <algorithm>
-
 #include "core/audio/AudioManager.h"
 #include "core/level/balls/PachinkoBall.h"
 #include "engine/core/SceneObject.h"
@@ -16,7 +14,9 @@ void PachinkoEquipment::Init(int index, BallEnteredCallback ballEntered) {
 void PachinkoEquipment::OnTriggerEnter(const engine::Collision& contact) {
     auto* other = contact.other.Get();
     auto* ball = other ? other->GetComponentPtr<PachinkoBall>() : nullptr;
-    if (!ball) return;  // only balls fall into buckets; anything else is not counted
+    // Only balls fall into buckets, and each flight counts once: a ball that another bucket took in
+    // this step's contacts (or that was relaunched since) is not in play here.
+    if (!ball || !ball->IsInPlay()) return;
     ++_currentLevelBallsEntered;
     if (_ballEntered) {
         _ballEntered(_index, ball->BallId(), _currentLevelBallsEntered >= _currentLevelBallsToUpgrade);
@@ -31,8 +31,7 @@ void PachinkoEquipment::SetNewLevel(int level, int ballsToUpgrade, engine::rende
     if (sprite) UpdateIconSprite(std::move(sprite));
     if (ballsToUpgrade == 0) {
         ShowLevelText("MAX");
-        _fillAmount = 1;
-        if (auto* fill = _fillImage.Get()) fill->SetFillAmount(_fillAmount);
+        ShowFill(1);
         return;
     }
     ShowLevelText("Lv " + std::to_string(level));
@@ -42,12 +41,14 @@ void PachinkoEquipment::SetNewLevel(int level, int ballsToUpgrade, engine::rende
 }
 
 void PachinkoEquipment::UpdateProgressBar() {
-    // A level that needs no balls (the last one, or none shown yet) reads as full, not as 1/0.
-    _fillAmount = _currentLevelBallsToUpgrade > 0
-                      ? std::clamp(static_cast<float>(_currentLevelBallsEntered) /
-                                       static_cast<float>(_currentLevelBallsToUpgrade),
-                                   0.0f, 1.0f)
-                      : 1.0f;
+    // A level that needs no balls (the last one, or a bucket that starts there) reads as full, not
+    // as 0/0.
+    ShowFill(engine::render::FillRatio(static_cast<float>(_currentLevelBallsEntered),
+                                       static_cast<float>(_currentLevelBallsToUpgrade)));
+}
+
+void PachinkoEquipment::ShowFill(float amount) {
+    _fillAmount = amount;
     if (auto* fill = _fillImage.Get()) fill->SetFillAmount(_fillAmount);
 }
 

@@ -2,23 +2,24 @@
 
 #include "core/audio/AudioManager.h"
 #include "core/context/CoreGameplayContext.h"
+#include "core/data/GameplaySettingsAssets.h"
 #include "core/level/CoreGameplayLevel.h"
 #include "core/level/balls/PachinkoBallSpawner.h"
 #include "core/services/hero/HeroService.h"
 
 namespace game {
-namespace {
 
-// The icon table of the equipment visuals is not part of this build yet: no entry, so every
-// bucket keeps the icon its template drew.
-engine::render::SpritePtr EquipmentSprite(config::EquipmentType /*type*/, int /*level*/) {
-    return nullptr;
+engine::render::SpritePtr PachinkoEquipmentController::EquipmentSprite(config::EquipmentType type,
+                                                                       int level) const {
+    engine::render::SpritePtr sprite;
+    if (_equipmentVisualsSettings) _equipmentVisualsSettings->TryGetEquipmentSprite(type, level, sprite);
+    return sprite;
 }
-
-}  // namespace
 
 void PachinkoEquipmentController::Init(const CoreGameplayContext& context) {
     _heroService = context.HeroService();
+    _config = context.ScriptableConfig();
+    _equipmentVisualsSettings = _config ? &_config->EquipmentVisualsSettings() : nullptr;
     auto* level = context.CoreGameplayLevel().Get();
     _pachinkoBallSpawner = level ? level->PachinkoBallSpawner() : engine::Handle<PachinkoBallSpawner>();
     // Buckets may be told about a ball after the row is gone; the handle reads null then.

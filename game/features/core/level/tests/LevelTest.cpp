@@ -13,6 +13,7 @@
 
 #include "LevelWorld.h"
 #include "core/level/BoardLayout.h"
+#include "core/level/EquipmentIcons.h"
 #include "core/level/PachinkoHorizontalMover.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CircleCollider.h"
@@ -146,6 +147,34 @@ TEST(Level, InitPreparesEveryPartWhicheverLayoutIsShown) {
     EXPECT_EQ(level._combatAreaBackgroundController->Shown(), 1);
 }
 
+// After Init the template shows every count of every layout, shown or not, and each bucket's level
+// with the level-1 icon of its kind.
+TEST(Level, InitWritesEveryNumberTheBoardShows) {
+    LevelWorld w({.configData = LevelWorld::ShippedConfigData()});
+    CoreGameplayLevel& level = w.Start();
+    const GameSettings& s = w.Settings();
+    for (int layout = 1; layout <= 3; ++layout) {
+        SCOPED_TRACE("layout " + std::to_string(layout));
+        const PachinkoBonusManager& m = w.Layout(layout);
+        for (const auto& peg : m._pachinkoBonusBreakables)
+            EXPECT_EQ(peg->_neededCollisionsText->GetText(),
+                      std::to_string(s.BreakablePegNeededCollisions()));
+        for (const auto& gate : m._multipliers)
+            EXPECT_EQ(gate->_multiplierText->GetText(), "x" + std::to_string(gate->_initialMultiplier));
+        EXPECT_EQ(m._pachinkoBonusCounter->_rewardText->GetText(), std::to_string(s.BonusCoinsReward()));
+        EXPECT_FLOAT_EQ(m._pachinkoBonusCounter->_fillImage->GetFillAmount(), 0);
+    }
+    for (const auto& bucket : level._pachinkoEquipmentController->_equipments) {
+        SCOPED_TRACE(bucket->Owner().Name());
+        auto settings = w.heroService->GetCurrentEquipmentSettings(bucket->EquipmentType());
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(bucket->_levelText->GetText(), "Lv " + std::to_string(settings->level));
+        EXPECT_FLOAT_EQ(bucket->_fillImage->GetFillAmount(), 0);
+        EXPECT_EQ(bucket->_iconRenderer->GetSprite(), equipment_icons::Icon(bucket->EquipmentType(), 1));
+        EXPECT_EQ(bucket->_levelUpParticles->AliveCount(), bucket->_levelUpParticles->Settings().count);
+    }
+}
+
 TEST(Level, ChangingTheLayoutCyclesThroughTheThree) {
     LevelWorld w;
     CoreGameplayLevel& level = w.Start();
@@ -171,34 +200,31 @@ TEST(Level, ChangingTheLayoutCyclesThroughTheThree) {
 }
 
 TEST(Level, BackdropRotatesThroughTheStoredPreference) {
-    LevelWorld w;
-    CoreGameplayLevel& level = w.Start();
-    CombatAreaBackgroundController& chooser = *level._combatAreaBackgroundController;
-    auto& prefs = *w.prefs;
     struct Case {
         std::optional<int> stored;
-        int shown;
-        int storedAfter;
+        int shown;  // 0: the template's own, which is backdrop 1 with board picture 1
+        std::optional<int> storedAfter;
     };
-    // Values outside 1 to 3 count as none, so the rotation starts again instead of stopping.
-    for (Case c : {Case{std::nullopt, 1, 2}, Case{1, 1, 2}, Case{2, 2, 3}, Case{3, 3, 1}, Case{0, 1, 2},
-                   Case{4, 1, 2}}) {
+    // A value outside 1 to 3 changes nothing and is not corrected.
+    for (Case c : {Case{std::nullopt, 1, 2}, Case{1, 1, 2}, Case{2, 2, 3}, Case{3, 3, 1}, Case{0, 0, 0},
+                   Case{4, 0, 4}, Case{-7, 0, -7}}) {
         SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "none");
-        if (c.stored) {
-            prefs.SetInt("BackgroundNum", *c.stored);
-        } else {
-            prefs.DeleteKey("BackgroundNum");
-        }
-        chooser.Init(*w.context);
+        LevelWorld w;
+        if (c.stored) w.prefs->SetInt("BackgroundNum", *c.stored);
+        CoreGameplayLevel& level = w.Start();  // the chooser's Init runs as the level's sixth step
+        CombatAreaBackgroundController& chooser = *level._combatAreaBackgroundController;
+        EXPECT_EQ(chooser.Shown(), c.shown);
+        const int visible = c.shown == 0 ? 1 : c.shown;
         SceneObject* backdrops[] = {chooser._background1.Get(), chooser._background2.Get(),
                                     chooser._background3.Get()};
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(backdrops[i]->ActiveSelf(), i + 1 == c.shown) << "backdrop " << i + 1;
+            EXPECT_EQ(backdrops[i]->ActiveSelf(), i + 1 == visible) << "backdrop " << i + 1;
         const engine::render::SpritePtr* sprites[] = {&chooser._pachinkoBackgroundSprite1,
                                                       &chooser._pachinkoBackgroundSprite2,
                                                       &chooser._pachinkoBackgroundSprite3};
-        EXPECT_EQ(chooser._pachinkoBackgroundRenderer->GetSprite(), *sprites[c.shown - 1]);
-        EXPECT_EQ(prefs.GetInt("BackgroundNum"), c.storedAfter);
+        EXPECT_EQ(chooser._pachinkoBackgroundRenderer->GetSprite(), *sprites[visible - 1]);
+        ASSERT_EQ(w.prefs->HasKey("BackgroundNum"), c.storedAfter.has_value());
+        if (c.storedAfter) EXPECT_EQ(w.prefs->GetInt("BackgroundNum"), *c.storedAfter);
     }
 }
 

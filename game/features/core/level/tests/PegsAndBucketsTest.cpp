@@ -1,35 +1,20 @@
-// Breakable pegs and equipment buckets on small worlds: balls come from the spawner's TrySpawn and
-// fall onto a peg or into a bucket row; the run's hero service levels the equipment.
+// Breakable pegs and equipment buckets of the shipped level: balls come from the level's own
+// spawner and ball template, fall onto a peg or into the bucket row, and the run's hero service
+// levels the equipment up; what the template shows (counts, levels, bars, icons) follows.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cmath>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "config/ConfigService.h"
+#include "LevelWorld.h"
 #include "core/audio/AudioManager.h"
-#include "core/context/CoreGameplayContext.h"
-#include "core/data/GameSettings.h"
-#include "core/data/GameplaySettingsAssets.h"
-#include "core/level/CoreGameplayLevel.h"
-#include "core/level/PachinkoBonusBreakable.h"
-#include "core/level/PachinkoEquipment.h"
-#include "core/level/PachinkoEquipmentController.h"
-#include "core/level/balls/PachinkoBall.h"
-#include "core/level/balls/PachinkoBallSpawner.h"
-#include "core/services/hero/HeroService.h"
+#include "core/level/BoardLayout.h"
+#include "core/level/EquipmentIcons.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/Scene.h"
-#include "engine/core/Time.h"
-#include "engine/physics/Body.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/CircleCollider.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/render/ClipAnimation.h"
-#include "engine/render/ParticleBurst.h"
-#include "engine/testing/TestLoop.h"
+#include "engine/tasks/Scheduler.h"
 
 namespace game {
 namespace {
@@ -38,19 +23,7 @@ using config::CharacterEquipmentSettings;
 using config::EquipmentType;
 using engine::Handle;
 using engine::SceneObject;
-using namespace engine::physics;
-
-Handle<SceneObject> BuildBall(engine::Scene& scene, SceneObject* parent) {
-    auto object = scene.CreateObject("PachinkoBall", parent);
-    object->SetLayer(PachinkoBall::kLayer);
-    auto body = object->AddComponent<Body>(BodyType::Dynamic);
-    auto collider = object->AddComponent<CircleCollider>(0.1f);
-    collider->SetMaterial({0.1f, 0.5f});
-    auto ball = object->AddComponent<PachinkoBall>();
-    ball->_rb = body;
-    ball->_collider = collider;
-    return object;
-}
+using engine::Vec2;
 
 std::shared_ptr<CharacterEquipmentSettings> Row(EquipmentType type, int level, int ballsToUpgrade) {
     auto row = std::make_shared<CharacterEquipmentSettings>();
@@ -61,17 +34,24 @@ std::shared_ptr<CharacterEquipmentSettings> Row(EquipmentType type, int level, i
     return row;
 }
 
+std::shared_ptr<const config::ConfigData> Rows(
+    std::vector<std::shared_ptr<CharacterEquipmentSettings>> rows) {
+    auto data = std::make_shared<config::ConfigData>();
+    data->characterEquipmentSettings = std::move(rows);
+    return data;
+}
+
 std::shared_ptr<const engine::audio::AudioClip> Silence(const std::string& name) {
     return std::make_shared<engine::audio::AudioClip>(name, std::vector<float>(44100 * 5));
 }
 
-// A fixed-step loop with physics, silent audio, a spawner whose extra balls start above the row,
-// and an audio manager whose collections are one long silent clip each, named after the collection.
-class BoardWorld : public ::testing::Test {
-  protected:
-    BoardWorld() : audio(loop.Loop(), engine::audio::CreateSilentBackend()) {
-        engine::Time::SetTimeScale(1);
-        loop.GetScene().Instantiate([](engine::Scene& scene, SceneObject* under) {
+// The shipped level on silent audio, with an audio manager whose board collections are one long
+// silent clip each, named after the collection, so that a test can count what was played.
+class Board {
+  public:
+    explicit Board(leveltest::LevelOptions options = {})
+        : w(std::move(options)), audio(w.loop.Loop(), engine::audio::CreateSilentBackend()) {
+        w.loop.GetScene().Instantiate([](engine::Scene& scene, SceneObject* under) {
             auto object = scene.CreateObject("AudioManager", under);
             auto manager = object->AddComponent<AudioManager>();
             manager->autoStartMusic = false;
@@ -82,25 +62,7 @@ class BoardWorld : public ::testing::Test {
             manager->pachinkoBreakableBreakSound.clips = {Silence("break")};
             return object;
         });
-        settings.Deserialize({{"spawnYPosition", 4.0f},
-                              {"spawnMinRotation", -60.0f},
-                              {"spawnMaxRotation", 60.0f},
-                              {"spawnDirectionRotationSpeed", 60.0f},
-                              {"spawnDirectionRotationCooldown", 0.5f},
-                              {"initialBallSpeed", 0.5f},
-                              {"spawnButtonCooldown", 0.25f},
-                              {"spawnerInitialBallsAmount", 2},
-                              {"maxBallsAmount", 8}});
-        auto balls = loop.GetScene().CreateObject("Balls");
-        auto object = loop.GetScene().CreateObject("PachinkoBallSpawner");
-        spawner = object->AddComponent<PachinkoBallSpawner>();
-        spawner->_ballTemplate = std::make_shared<engine::assets::ObjectTemplate>(BuildBall);
-        spawner->_ballsParent = balls;
-        spawner->Init(settings);
-    }
-    ~BoardWorld() override {
-        loop.Loop().Shutdown();
-        engine::Time::SetTimeScale(1);
+        w.Start();
     }
 
     // How many effects with that clip name have started (each holds its source for 5 s).
@@ -115,264 +77,305 @@ class BoardWorld : public ::testing::Test {
         return n;
     }
 
-    // An extra ball dropped at x from rest (not in the spawner's random direction, so every drop
-    // falls the same way), run until it is back in the pool (or give up).
-    void DropBall(float x, float y = 1.0f) {
-        Handle<Collider> collider;
-        ASSERT_TRUE(spawner->TrySpawn(false, {x, y, 0}, collider));
-        collider->GetComponent<PachinkoBall>()->_rb->SetVelocity({0, 0});
-        for (int i = 0; i < 240 && spawner->ActiveBallCount() > 0; ++i) loop.RunFrames(1);
-        ASSERT_EQ(spawner->ActiveBallCount(), 0) << "the ball never reached a bucket";
+    PachinkoEquipment& Bucket(EquipmentType type) { return w.Bucket(type); }
+    // Level-up bursts alive now (each lives under a second).
+    int Bursts(EquipmentType type) { return Bucket(type)._levelUpParticles->AliveCount() / 18; }
+
+    // A ball dropped at rest just above a bucket, once every earlier burst has faded, run until it is
+    // back in the pool; Bursts then tells whether it levelled the bucket up.
+    void DropInto(EquipmentType type) {
+        w.loop.RunUntil([&] { return Bucket(type)._levelUpParticles->AliveCount() == 0; }, 120);
+        float x = Bucket(type).GetTransform().Position().x;
+        ASSERT_TRUE(w.DropBall({x, LoadBoardSpec().bucketRow.top + 0.3f}));
+        ASSERT_TRUE(w.loop.RunUntil([&] { return w.Spawner().ActiveBallCount() == 0; }, 240))
+            << "the ball never reached the bucket";
     }
 
-    engine::testkit::TestLoop loop;
-    PhysicsWorld world{loop.Loop()};
+    leveltest::LevelWorld w;
     engine::audio::AudioSystem audio;
-    GameSettings settings;
-    Handle<PachinkoBallSpawner> spawner;
 };
+
+// What a bucket shows: its level text, its bar and its icon, as the template draws them.
+void ExpectShows(PachinkoEquipment& bucket, const std::string& text, float fill) {
+    EXPECT_EQ(bucket.LevelText(), text);
+    EXPECT_EQ(bucket._levelText->GetText(), text);
+    EXPECT_FLOAT_EQ(bucket.FillAmount(), fill);
+    EXPECT_FLOAT_EQ(bucket._fillImage->GetFillAmount(), fill);
+}
 
 // ---- Buckets --------------------------------------------------------------------------------------
 
-class BucketTest : public BoardWorld {
-  protected:
-    // A row of buckets (one per type, 1 wide, side by side from x = 0) under the spawner, and a run
-    // context with a hero service over these equipment rows.
-    void MakeRow(std::vector<EquipmentType> types,
-                 std::vector<std::shared_ptr<CharacterEquipmentSettings>> rows) {
-        auto data = std::make_shared<config::ConfigData>();
-        data->characterEquipmentSettings = std::move(rows);
-        auto scriptable = std::make_shared<GameplayConfigScriptable>();
-        scriptable->SetGameSettings(std::make_shared<GameSettings>(settings));
-        heroService =
-            std::make_shared<HeroService>(std::make_shared<config::ConfigService>(data), *scriptable, nullptr,
-                                          qmodules::value_logger::Logger("HeroService", false));
-        auto levelObject = loop.GetScene().CreateObject("CoreGameplayLevel");
-        auto level = levelObject->AddComponent<CoreGameplayLevel>();
-        level->_pachinkoBallSpawner = spawner;
-        auto row = loop.GetScene().CreateObject("EquipmentBuckets");
-        controller = row->AddComponent<PachinkoEquipmentController>();
-        for (std::size_t i = 0; i < types.size(); ++i) {
-            auto bucket =
-                loop.GetScene().CreateObject("Bucket_" + std::string(EnumName(types[i])), row.Get());
-            bucket->GetTransform().SetPosition({static_cast<float>(i) + 0.5f, -1, 0});
-            auto trigger = bucket->AddComponent<BoxCollider>(engine::Vec2{1, 1});
-            trigger->SetTrigger(true);
-            auto equipment = bucket->AddComponent<PachinkoEquipment>();
-            equipment->_type = types[i];
-            equipment->_collider = trigger;
-            equipment->_animation = bucket->AddComponent<engine::render::ClipAnimation>();
-            engine::render::ParticleBurstSettings burst;
-            burst.count = 3;
-            burst.lifetimeMin = burst.lifetimeMax = 100;
-            equipment->_levelUpParticles = bucket->AddComponent<engine::render::ParticleBurst>(burst);
-            controller->_equipments.push_back(equipment);
-        }
-        context = std::make_unique<CoreGameplayContext>(
-            engine::tasks::CancellationToken{}, nullptr, nullptr, scriptable, level, nullptr, nullptr,
-            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, heroService, nullptr);
-        controller->Init(*context);
-    }
-
-    PachinkoEquipment& Bucket(std::size_t i) { return *controller->_equipments.at(i); }
-    int Bursts(std::size_t i) { return Bucket(i)._levelUpParticles->AliveCount() / 3; }
-    float BucketX(std::size_t i) { return static_cast<float>(i) + 0.5f; }
-
-    std::shared_ptr<HeroService> heroService;
-    std::unique_ptr<CoreGameplayContext> context;
-    Handle<PachinkoEquipmentController> controller;
-};
-
-TEST_F(BucketTest, Hello) {
-    MakeRow({EquipmentType::Sword}, {Row(EquipmentType::Sword, 1, 2), Row(EquipmentType::Sword, 2, 0)});
-    EXPECT_EQ(Bucket(0).LevelText(), "Lv 1");  // Init shows the current level
-    DropBall(BucketX(0));                      // a ball falls in: counted, and back in the pool
-    EXPECT_EQ(Bucket(0).CurrentLevelBallsEntered(), 1);
-    EXPECT_FLOAT_EQ(Bucket(0).FillAmount(), 0.5f);
-    DropBall(BucketX(0));  // the second one completes the level
-    EXPECT_EQ(heroService->GetCurrentEquipmentSettings(EquipmentType::Sword)->level, 2);
-    EXPECT_EQ(Bucket(0).LevelText(), "MAX");
+TEST(Buckets, Hello) {
+    Board b({.configData = Rows({Row(EquipmentType::Sword, 1, 2), Row(EquipmentType::Sword, 2, 0)})});
+    ExpectShows(b.Bucket(EquipmentType::Sword), "Lv 1", 0);  // Init shows the current level
+    b.DropInto(EquipmentType::Sword);                        // counted, and the ball back in the pool
+    ExpectShows(b.Bucket(EquipmentType::Sword), "Lv 1", 0.5f);
+    b.DropInto(EquipmentType::Sword);  // the second one completes the level
+    EXPECT_EQ(b.w.heroService->GetCurrentEquipmentSettings(EquipmentType::Sword)->level, 2);
+    ExpectShows(b.Bucket(EquipmentType::Sword), "MAX", 1);
 }
 
-TEST_F(BucketTest, InitNumbersTheBucketsAndShowsEachCurrentLevelWithOneBurst) {
-    MakeRow({EquipmentType::MagicWand, EquipmentType::Sword, EquipmentType::Javelin},
-            {Row(EquipmentType::MagicWand, 0, 3), Row(EquipmentType::MagicWand, 1, 4),
-             Row(EquipmentType::Sword, 1, 4), Row(EquipmentType::Sword, 2, 5)});
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(Bucket(i).Index(), static_cast<int>(i));
-    EXPECT_EQ(Bucket(0).LevelText(), "Lv 0");  // starts locked at level 0
-    EXPECT_EQ(Bucket(0).CurrentLevelBallsToUpgrade(), 3);
-    EXPECT_EQ(Bucket(1).LevelText(), "Lv 1");
-    EXPECT_FLOAT_EQ(Bucket(1).FillAmount(), 0.0f);
-    EXPECT_EQ(Bursts(0), 1);
-    EXPECT_EQ(Bursts(1), 1);
+TEST(Buckets, InitShowsEachCurrentLevelWithTheLevelOneIconAndOneBurst) {
+    Board b({.configData = Rows({Row(EquipmentType::MagicWand, 0, 3), Row(EquipmentType::MagicWand, 1, 4),
+                                 Row(EquipmentType::Sword, 1, 4), Row(EquipmentType::Sword, 2, 5)})});
+    const auto& buckets = b.w.level->_pachinkoEquipmentController->_equipments;
+    for (std::size_t i = 0; i < buckets.size(); ++i) EXPECT_EQ(buckets[i]->Index(), static_cast<int>(i));
+    // Locked at level 0, the wand already shows the icon of what it unlocks.
+    ExpectShows(b.Bucket(EquipmentType::MagicWand), "Lv 0", 0);
+    EXPECT_EQ(b.Bucket(EquipmentType::MagicWand)._iconRenderer->GetSprite(),
+              equipment_icons::Icon(EquipmentType::MagicWand, 1));
+    EXPECT_EQ(b.Bucket(EquipmentType::MagicWand).CurrentLevelBallsToUpgrade(), 3);
+    ExpectShows(b.Bucket(EquipmentType::Sword), "Lv 1", 0);
+    EXPECT_EQ(b.Bursts(EquipmentType::MagicWand), 1);
+    EXPECT_EQ(b.Bursts(EquipmentType::Sword), 1);
     // A kind without configuration rows takes no level (and no burst), but still takes balls.
-    EXPECT_EQ(Bucket(2).LevelText(), "");
-    EXPECT_EQ(Bursts(2), 0);
-    DropBall(BucketX(2));
-    EXPECT_EQ(Bucket(2).CurrentLevelBallsEntered(), 1);
-    EXPECT_EQ(Playing("enter"), 1);
-    EXPECT_EQ(Playing("levelup"), 0);
+    ExpectShows(b.Bucket(EquipmentType::Javelin), "", 0);
+    EXPECT_EQ(b.Bursts(EquipmentType::Javelin), 0);
+    b.DropInto(EquipmentType::Javelin);
+    EXPECT_EQ(b.Bucket(EquipmentType::Javelin).CurrentLevelBallsEntered(), 1);
+    EXPECT_EQ(b.Playing("enter"), 1);
+    EXPECT_EQ(b.Playing("levelup"), 0);
 }
 
-TEST_F(BucketTest, TheFourthBallLevelsUpAndOnlyThatBucket) {
-    MakeRow({EquipmentType::Sword, EquipmentType::MagicWand},
-            {Row(EquipmentType::Sword, 1, 4), Row(EquipmentType::Sword, 2, 5),
-             Row(EquipmentType::Sword, 3, 0), Row(EquipmentType::MagicWand, 0, 3)});
+TEST(Buckets, TheFourthBallLevelsUpOnlyThatBucketAndShowsTheNewLevelsIcon) {
+    Board b({.configData = Rows({Row(EquipmentType::Sword, 1, 4), Row(EquipmentType::Sword, 2, 5),
+                                 Row(EquipmentType::Sword, 3, 0), Row(EquipmentType::MagicWand, 0, 3)})});
     int raised = 0;
-    auto sub = heroService->CharacterEquipmentLevelUp.Add([&](HeroService::EquipmentSettings) { ++raised; });
+    auto sub =
+        b.w.heroService->CharacterEquipmentLevelUp.Add([&](HeroService::EquipmentSettings) { ++raised; });
+    PachinkoEquipment& sword = b.Bucket(EquipmentType::Sword);
     for (int ball = 1; ball <= 3; ++ball) {
-        DropBall(BucketX(0));
-        EXPECT_EQ(Bucket(0).LevelText(), "Lv 1");
-        EXPECT_FLOAT_EQ(Bucket(0).FillAmount(), static_cast<float>(ball) / 4);
+        b.DropInto(EquipmentType::Sword);
+        ExpectShows(sword, "Lv 1", static_cast<float>(ball) / 4);
+        EXPECT_EQ(b.Bursts(EquipmentType::Sword), 0);
     }
     EXPECT_EQ(raised, 0);
-    DropBall(BucketX(0));
+    EXPECT_TRUE(sword._animation->IsPlaying());  // every ball plays the bucket's ball-enter clip
+    b.DropInto(EquipmentType::Sword);
     EXPECT_EQ(raised, 1);
-    EXPECT_EQ(Bucket(0).LevelText(), "Lv 2");
-    EXPECT_EQ(Bucket(0).CurrentLevelBallsToUpgrade(), 5);
-    EXPECT_EQ(Bucket(0).CurrentLevelBallsEntered(), 0);
-    EXPECT_FLOAT_EQ(Bucket(0).FillAmount(), 0.0f);
-    EXPECT_EQ(Bursts(0), 2);
-    EXPECT_EQ(Playing("enter"), 4);
-    EXPECT_EQ(Playing("levelup"), 1);
+    ExpectShows(sword, "Lv 2", 0);
+    EXPECT_EQ(sword.CurrentLevelBallsToUpgrade(), 5);
+    EXPECT_EQ(sword._iconRenderer->GetSprite(), equipment_icons::Icon(EquipmentType::Sword, 2));
+    EXPECT_EQ(b.Bursts(EquipmentType::Sword), 1);
+    EXPECT_EQ(b.Playing("enter"), 4);
+    EXPECT_EQ(b.Playing("levelup"), 1);
     // The other bucket never saw a ball.
-    EXPECT_EQ(Bucket(1).CurrentLevelBallsEntered(), 0);
-    EXPECT_EQ(heroService->GetCurrentEquipmentSettings(EquipmentType::MagicWand)->level, 0);
+    EXPECT_EQ(b.Bucket(EquipmentType::MagicWand).CurrentLevelBallsEntered(), 0);
+    EXPECT_EQ(b.w.heroService->GetCurrentEquipmentSettings(EquipmentType::MagicWand)->level, 0);
 }
 
-TEST_F(BucketTest, AtMaxEveryFurtherBallReplaysParticlesAndSoundAtTheSameLevel) {
-    MakeRow({EquipmentType::Sword}, {Row(EquipmentType::Sword, 1, 1), Row(EquipmentType::Sword, 2, 0)});
-    DropBall(BucketX(0));
-    EXPECT_EQ(Bucket(0).LevelText(), "MAX");
-    EXPECT_FLOAT_EQ(Bucket(0).FillAmount(), 1.0f);
-    EXPECT_EQ(Bursts(0), 2);
-    EXPECT_EQ(Playing("levelup"), 1);
+TEST(Buckets, AtMaxEveryFurtherBallReplaysParticlesAndSoundAtTheSameLevel) {
+    Board b({.configData = Rows({Row(EquipmentType::Sword, 1, 1), Row(EquipmentType::Sword, 2, 0)})});
+    b.DropInto(EquipmentType::Sword);
+    ExpectShows(b.Bucket(EquipmentType::Sword), "MAX", 1);
+    EXPECT_EQ(b.Bursts(EquipmentType::Sword), 1);
+    EXPECT_EQ(b.Playing("levelup"), 1);
     for (int extra = 1; extra <= 3; ++extra) {
-        DropBall(BucketX(0));
-        EXPECT_EQ(Bucket(0).LevelText(), "MAX");
-        EXPECT_FLOAT_EQ(Bucket(0).FillAmount(), 1.0f);
-        EXPECT_EQ(Bursts(0), 2 + extra);
-        EXPECT_EQ(Playing("levelup"), 1 + extra);
+        b.DropInto(EquipmentType::Sword);
+        ExpectShows(b.Bucket(EquipmentType::Sword), "MAX", 1);
+        EXPECT_EQ(b.Bursts(EquipmentType::Sword), 1);
+        EXPECT_EQ(b.Playing("levelup"), 1 + extra);
     }
-    EXPECT_EQ(heroService->GetCurrentEquipmentSettings(EquipmentType::Sword)->level, 2);
+    EXPECT_EQ(b.w.heroService->GetCurrentEquipmentSettings(EquipmentType::Sword)->level, 2);
 }
 
-TEST_F(BucketTest, EquipmentAlreadyAtItsLastLevelStartsAtMaxWithAFullBar) {
-    MakeRow({EquipmentType::Sword}, {Row(EquipmentType::Sword, 1, 0)});
-    EXPECT_EQ(Bucket(0).LevelText(), "MAX");
-    EXPECT_FLOAT_EQ(Bucket(0).FillAmount(), 1.0f);
-    DropBall(BucketX(0));  // no level needs balls: the bar stays full instead of dividing by zero
-    EXPECT_FLOAT_EQ(Bucket(0).FillAmount(), 1.0f);
-    EXPECT_EQ(Bursts(0), 2);
+// A bucket whose equipment starts at its last level has no balls to count towards: 0 of 0 reads as
+// full, not as NaN, whenever the bar is recomputed.
+TEST(Buckets, ABucketThatStartsAtMaxShowsAFullBarNotNaN) {
+    Board b({.configData = Rows({Row(EquipmentType::Sword, 1, 0)})});
+    PachinkoEquipment& sword = b.Bucket(EquipmentType::Sword);
+    ExpectShows(sword, "MAX", 1);
+    sword.UpdateProgressBar();  // 0 balls of 0
+    ExpectShows(sword, "MAX", 1);
+    b.DropInto(EquipmentType::Sword);  // 1 ball of 0
+    ExpectShows(sword, "MAX", 1);
+    EXPECT_EQ(b.Bursts(EquipmentType::Sword), 1);
 }
 
-TEST_F(BucketTest, SetNewLevelKeepsTheIconWithoutASprite) {
-    MakeRow({EquipmentType::Sword}, {Row(EquipmentType::Sword, 1, 2)});
-    auto icon = Bucket(0).Owner().AddComponent<engine::render::SpriteRenderer>();
-    Bucket(0)._iconRenderer = icon;
-    auto sprite = std::make_shared<engine::render::Sprite>();
-    Bucket(0).SetNewLevel(2, 3, sprite);
-    EXPECT_EQ(icon->GetSprite(), sprite);
-    Bucket(0).SetNewLevel(3, 3, nullptr);
-    EXPECT_EQ(icon->GetSprite(), sprite);
-    EXPECT_EQ(Bucket(0).LevelText(), "Lv 3");
+TEST(Buckets, ALevelWithoutAnIconKeepsTheOldOne) {
+    auto visuals = std::make_shared<EquipmentVisualsSettings>();
+    visuals->SetEntries({{EquipmentType::Sword, 1, equipment_icons::Key(EquipmentType::Sword, 1)},
+                         {EquipmentType::Sword, 2, equipment_icons::Key(EquipmentType::Sword, 2)}});
+    // The visuals of this run lack level 3.
+    Board b({.configData = Rows({Row(EquipmentType::Sword, 1, 1), Row(EquipmentType::Sword, 2, 1),
+                                 Row(EquipmentType::Sword, 3, 1)}),
+             .equipmentVisuals = visuals});
+    PachinkoEquipment& sword = b.Bucket(EquipmentType::Sword);
+    b.DropInto(EquipmentType::Sword);
+    EXPECT_EQ(sword._iconRenderer->GetSprite(), equipment_icons::Icon(EquipmentType::Sword, 2));
+    b.DropInto(EquipmentType::Sword);
+    ExpectShows(sword, "Lv 3", 0);
+    EXPECT_EQ(sword._iconRenderer->GetSprite(), equipment_icons::Icon(EquipmentType::Sword, 2));
+}
+
+TEST(Buckets, TheShippedIconTableHasADistinctIconForEveryKindAtEveryLevel) {
+    leveltest::LevelWorld w;
+    const EquipmentVisualsSettings& visuals = w.config->EquipmentVisualsSettings();
+    std::set<std::vector<std::uint8_t>> pictures;
+    for (EquipmentType type : {EquipmentType::MagicWand, EquipmentType::HealPotion, EquipmentType::Javelin,
+                               EquipmentType::Sword, EquipmentType::PoisonVial}) {
+        for (int level = 1; level <= equipment_icons::kIconLevels; ++level) {
+            SCOPED_TRACE(std::string(EnumName(type)) + " " + std::to_string(level));
+            engine::render::SpritePtr sprite;
+            ASSERT_TRUE(visuals.TryGetEquipmentSprite(type, level, sprite));
+            EXPECT_EQ(sprite->width, equipment_icons::kIconPixels);
+            EXPECT_FLOAT_EQ(sprite->width / sprite->pixelsPerUnit, equipment_icons::kIconWorldSize);
+            pictures.insert(sprite->rgba);
+        }
+    }
+    EXPECT_EQ(pictures.size(), 50u);
+    engine::render::SpritePtr none;
+    EXPECT_FALSE(visuals.TryGetEquipmentSprite(EquipmentType::Sword, 0, none));
+    EXPECT_FALSE(none);
+    EXPECT_FALSE(visuals.TryGetEquipmentSprite(EquipmentType::Sword, equipment_icons::kIconLevels + 1, none));
+}
+
+// Balls dropped onto the dividers overlap two buckets' triggers in the same step: each ball is still
+// counted by one bucket only.
+TEST(Buckets, ABallLandingOnADividerIsCountedOnce) {
+    Board b;
+    const BoardSpec board = LoadBoardSpec();
+    std::vector<float> dividers;
+    for (std::size_t i = 0; i + 1 < board.bucketRow.equipment.size(); ++i)
+        dividers.push_back((board.BucketRight(i) + board.BucketLeft(i + 1)) / 2);
+    int dropped = 0;
+    for (int round = 0; round < 7; ++round) {
+        for (float x : dividers) {
+            ASSERT_TRUE(b.w.DropBall({x, board.bucketRow.top + 0.15f + 0.01f * round}));
+            ++dropped;
+        }
+        ASSERT_TRUE(b.w.loop.RunUntil([&] { return b.w.Spawner().ActiveBallCount() == 0; }, 600));
+    }
+    int entries = 0;
+    for (const auto& bucket : b.w.level->_pachinkoEquipmentController->_equipments)
+        entries += bucket->CurrentLevelBallsEntered();
+    EXPECT_EQ(dropped, 28);
+    EXPECT_EQ(entries, dropped);
+    EXPECT_EQ(b.Playing("enter"), dropped);
+}
+
+// A bucket hears of a ball that another bucket took in the same step, after the ball's id was
+// reused for a new ball meanwhile: the new ball is not taken.
+TEST(Buckets, AContactOfABallsEarlierFlightTakesNothing) {
+    Board b;
+    auto ball = b.w.DropBall({0, 2.2f});
+    ASSERT_TRUE(ball);
+    b.w.loop.RunFrames(2);  // the ball has flown a physics step
+    auto deliver = [&](PachinkoEquipment& bucket) {
+        engine::Collision contact;
+        contact.other = ball->OwnerHandle();
+        contact.otherCollider = ball->Collider();
+        contact.collider = bucket._collider;
+        b.w.loop.GetScene().DeliverTriggerEnter(bucket.Owner(), contact);
+    };
+    deliver(b.Bucket(EquipmentType::Sword));  // taken: hidden, its id free
+    EXPECT_FALSE(ball->Owner().ActiveSelf());
+    Handle<engine::physics::Collider> again;
+    ASSERT_TRUE(b.w.Spawner().TrySpawn(false, {1, 1, 0}, again));  // a gate releases a ball...
+    ASSERT_EQ(again, ball->Collider());                            // ...with the same id and object
+    deliver(b.Bucket(EquipmentType::MagicWand));                   // the stale contact of the first flight
+    EXPECT_TRUE(ball->Owner().ActiveSelf());
+    EXPECT_EQ(b.Bucket(EquipmentType::MagicWand).CurrentLevelBallsEntered(), 0);
+    EXPECT_EQ(b.Bucket(EquipmentType::Sword).CurrentLevelBallsEntered(), 1);
+    b.w.loop.RunFrames(2);
+    deliver(b.Bucket(EquipmentType::MagicWand));  // a contact of the new flight counts
+    EXPECT_EQ(b.Bucket(EquipmentType::MagicWand).CurrentLevelBallsEntered(), 1);
 }
 
 // ---- Breakable pegs -------------------------------------------------------------------------------
 
-class BreakablePegTest : public BoardWorld {
+class Pegs : public ::testing::Test {
   protected:
-    BreakablePegTest() {
-        auto object = loop.GetScene().CreateObject("BreakablePeg");
-        object->GetTransform().SetPosition({0, 0, 0});
-        auto collider = object->AddComponent<CircleCollider>(0.2f);
-        collider->SetMaterial({0.0f, 0.0f});
-        peg = object->AddComponent<PachinkoBonusBreakable>();
-        peg->_collider = collider;
-        peg->_animation = object->AddComponent<engine::render::ClipAnimation>();
-        peg->_breakAnimClip = engine::render::MakeClip("break", {engine::render::Effect::Wait(0.1f)});
-        peg->_appearAnimClip = engine::render::MakeClip("appear", {engine::render::Effect::Wait(0.1f)});
-        // A floor below the peg takes the balls back to the pool.
-        auto floor = loop.GetScene().CreateObject("Floor");
-        floor->GetTransform().SetPosition({0, -2, 0});
-        auto trigger = floor->AddComponent<BoxCollider>(engine::Vec2{20, 0.5f});
-        trigger->SetTrigger(true);
-        floor->AddComponent<Sink>()->spawner = spawner;
+    Pegs() : b({.settings = {{"breakablePegNeededCollisions", 3}, {"breakablePegCooldown", 2}}}) {
+        peg = b.w.Layout(1)._pachinkoBonusBreakables.front();
+        ball = b.w.DropBall({0, 2.2f});
+        b.w.world.SetGravity({0, 0});  // the probe ball stays put
     }
 
-    // Hides every ball reaching it.
-    class Sink : public engine::Component {
-      public:
-        Handle<PachinkoBallSpawner> spawner;
+    // One contact with the peg, as the physics layer delivers it.
+    void Hit() {
+        engine::Collision contact;
+        contact.other = ball->OwnerHandle();
+        contact.otherCollider = ball->Collider();
+        contact.collider = peg->_collider;
+        b.w.loop.GetScene().DeliverCollisionEnter(peg->Owner(), contact);
+    }
+    std::string Shown() { return peg->_neededCollisionsText->GetText(); }
+    // The opacity of the peg's picture and of its count.
+    float Opacity() {
+        auto* visual = peg->Owner().FindChild("Visual");
+        return visual->GetComponent<engine::render::SpriteRenderer>()->GetColor().a;
+    }
+    float CountOpacity() { return peg->_neededCollisionsText->GetColor().a; }
 
-      protected:
-        void OnTriggerEnter(const engine::Collision& c) override {
-            auto* ball = c.other ? c.other->GetComponentPtr<PachinkoBall>() : nullptr;
-            if (ball && spawner) spawner->HideBall(ball->BallId());
-        }
-    };
-
-    void HitPeg() { DropBall(0.2f, 0.5f); }  // a glancing hit: one contact, then the ball rolls off
-
+    Board b;
     Handle<PachinkoBonusBreakable> peg;
+    Handle<PachinkoBall> ball;
 };
 
-TEST_F(BreakablePegTest, Hello) {
-    peg->Init(2, 1.0f);  // what the bonus manager does with GameSettings' values
-    HitPeg();
-    EXPECT_EQ(peg->NeededCollisions(), 1);
-    HitPeg();
-    EXPECT_TRUE(peg->IsBroken());
-    EXPECT_FALSE(peg->_collider->Enabled());
-    loop.RunFrames(70);  // after the cooldown it is back, whole
-    EXPECT_FALSE(peg->IsBroken());
-    EXPECT_EQ(peg->NeededCollisions(), 2);
+TEST(BreakablePegs, Hello) {
+    Board b;  // the shipped settings: 3 hits
+    PachinkoBonusBreakable& peg = *b.w.Layout(1)._pachinkoBonusBreakables.back();
+    EXPECT_EQ(peg._neededCollisionsText->GetText(), "3");
+    Vec2 at = peg.GetTransform().Position().xy();
+    ASSERT_TRUE(b.w.DropBall(at + Vec2{0.05f, 0.4f}));  // a ball falls onto it
+    b.w.loop.RunFrames(30);
+    EXPECT_LT(peg.NeededCollisions(), 3);
+    EXPECT_EQ(peg._neededCollisionsText->GetText(), std::to_string(peg.NeededCollisions()));
 }
 
-TEST_F(BreakablePegTest, CountsDownBreaksAndComesBackAfterItsCooldownOfGameTime) {
-    auto text = peg->Owner().AddComponent<engine::ui::Text>();
-    peg->_neededCollisionsText = text;
-    peg->Init(3, 2.0f);
-    EXPECT_EQ(text->GetText(), "3");
-    HitPeg();
-    EXPECT_EQ(text->GetText(), "2");
-    EXPECT_EQ(Playing("hit"), 1);
-    HitPeg();
-    EXPECT_EQ(text->GetText(), "1");
-    EXPECT_EQ(Playing("hit"), 2);
-    HitPeg();
-    EXPECT_EQ(text->GetText(), "0");
-    EXPECT_EQ(Playing("break"), 1);
-    EXPECT_EQ(Playing("hit"), 2);
+TEST_F(Pegs, CountDownBreakVanishAndComeBackAfterTheCooldownOfGameTime) {
+    EXPECT_EQ(Shown(), "3");
+    Hit();
+    EXPECT_EQ(Shown(), "2");
+    EXPECT_EQ(b.Playing("hit"), 1);
+    Hit();
+    EXPECT_EQ(Shown(), "1");
+    EXPECT_EQ(b.Playing("hit"), 2);
+    Hit();
+    EXPECT_EQ(Shown(), "0");
+    EXPECT_EQ(b.Playing("break"), 1);
+    EXPECT_EQ(b.Playing("hit"), 2);
     EXPECT_TRUE(peg->IsBroken());
     EXPECT_FALSE(peg->_collider->Enabled());
     EXPECT_EQ(peg->_animation->GetClip(), peg->_breakAnimClip);
-
-    // A broken peg lets balls through: they fall to the floor without touching it.
-    HitPeg();
+    Hit();  // a contact reported late changes nothing while broken
     EXPECT_EQ(peg->NeededCollisions(), 0);
+    b.w.loop.RunFrames(30);
+    EXPECT_FLOAT_EQ(Opacity(), 0);  // faded away with its count
+    EXPECT_FLOAT_EQ(CountOpacity(), 0);
 
     // Frozen game time holds the cooldown.
     engine::Time::SetTimeScale(0);
-    loop.RunFrames(600);
+    b.w.loop.RunFrames(600);
     EXPECT_TRUE(peg->IsBroken());
     engine::Time::SetTimeScale(1);
-    loop.RunFrames(150);
+    b.w.loop.RunFrames(2 * 60 + 30);
     EXPECT_FALSE(peg->IsBroken());
     EXPECT_TRUE(peg->_collider->Enabled());
-    EXPECT_EQ(text->GetText(), "3");
+    EXPECT_EQ(Shown(), "3");
     EXPECT_EQ(peg->_animation->GetClip(), peg->_appearAnimClip);
-    HitPeg();  // and counts again from the start
-    EXPECT_EQ(peg->NeededCollisions(), 2);
+    EXPECT_FLOAT_EQ(Opacity(), 1);
+    EXPECT_FLOAT_EQ(CountOpacity(), 1);
+    Hit();  // and counts again from the start
+    EXPECT_EQ(Shown(), "2");
 }
 
-TEST_F(BreakablePegTest, PegDestroyedWhileBrokenEndsItsRoutine) {
-    peg->Init(1, 5.0f);
-    HitPeg();
+// The comeback waits in the scheduler; destroying the broken peg must end that wait at once, not
+// leave it to wake into a peg that is gone.
+TEST_F(Pegs, APegDestroyedWhileBrokenEndsItsComebackRoutine) {
+    for (int i = 0; i < 2; ++i) Hit();
+    b.w.loop.RunFrames(1);
+    const std::size_t before = b.w.loop.GetScheduler().PendingCount();  // the sounds' waits
+    Hit();
     ASSERT_TRUE(peg->IsBroken());
-    loop.GetScene().Destroy(&peg->Owner());
-    loop.RunFrames(2);
-    EXPECT_FALSE(peg);  // nothing left pending (the sanitizer build checks the routine ended)
+    const std::size_t broken = b.w.loop.GetScheduler().PendingCount();
+    EXPECT_GE(broken, before + 1);  // the cooldown's wait, and the break sound's
+    b.w.loop.GetScene().Destroy(&peg->Owner());
+    b.w.loop.RunFrames(1);
+    EXPECT_FALSE(peg);
+    EXPECT_EQ(b.w.loop.GetScheduler().PendingCount(), broken - 1);  // long before the cooldown ends
+    b.w.loop.RunFrames(3 * 60);  // past the cooldown: nothing wakes into the peg
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/testing/DeferredAssetLoads.h"
 #include "engine/testing/TestLoop.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
@@ -202,6 +203,7 @@ TEST_F(CoreGameplayControllerTest, TemplateWithoutItsRootComponentFails) {
 }
 
 TEST_F(CoreGameplayControllerTest, CancelledLoadMakesNothing) {
+    engine::testkit::DeferredAssetLoads deferred;  // cancelled while the setup asset loads
     const std::size_t before = loop.GetScene().ObjectCount();
     engine::tasks::CancellationTokenSource source;
     controller = std::make_shared<CoreGameplayController>(context, nullptr);

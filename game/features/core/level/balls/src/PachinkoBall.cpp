@@ -5,6 +5,7 @@
 #include "BallSounds.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace game {
 
@@ -20,8 +21,16 @@ void PachinkoBall::SetActive(bool active) {
             rb->SetAngularVelocity(0);
         }
         _lastSoundTime = 0;
+    } else if (auto* world = engine::physics::PhysicsWorld::Find(GetScene())) {
+        _shownAtStep = world->StepCount();
     }
     Owner().SetActive(active);
+}
+
+bool PachinkoBall::IsInPlay() const {
+    if (!Owner().ActiveInHierarchy()) return false;
+    auto* world = engine::physics::PhysicsWorld::Find(GetScene());
+    return !world || world->StepCount() > _shownAtStep;
 }
 
 void PachinkoBall::Launch(engine::Vec2 direction, float speed) {

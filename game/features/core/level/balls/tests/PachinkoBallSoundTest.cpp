@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/audio/AudioManager.h"
+#include "core/level/LevelTemplate.h"
 #include "core/level/balls/PachinkoBall.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioSystem.h"
@@ -33,13 +34,10 @@ class BallSoundTest : public ::testing::Test {
   protected:
     BallSoundTest() {
         engine::Time::SetTimeScale(1);
-        auto object = loop.GetScene().CreateObject("PachinkoBall");
-        auto body = object->AddComponent<engine::physics::Body>();
-        body->SetGravityScale(0);
-        auto collider = object->AddComponent<engine::physics::CircleCollider>(0.1f);
-        ball = object->AddComponent<PachinkoBall>();
-        ball->_rb = body;
-        ball->_collider = collider;
+        // The level's own ball, shown and weightless so that it stays where the test puts it.
+        auto object = loop.GetScene().Instantiate(BuildPachinkoBall);
+        ball = object->GetComponent<PachinkoBall>();
+        ball->_rb->SetGravityScale(0);
         ball->SetActive(true);
     }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/data/GameSettings.h"
+#include "core/level/LevelTemplate.h"
 #include "core/level/balls/PachinkoBall.h"
 #include "core/level/balls/PachinkoBallSpawner.h"
 #include "engine/core/Scene.h"
@@ -61,18 +62,6 @@ class BallProbe : public engine::Component {
     }
 };
 
-Handle<SceneObject> BuildBall(engine::Scene& scene, SceneObject* parent) {
-    auto object = scene.CreateObject("PachinkoBall", parent);
-    object->SetLayer(PachinkoBall::kLayer);
-    auto body = object->AddComponent<Body>(BodyType::Dynamic);
-    auto collider = object->AddComponent<CircleCollider>(0.1f);
-    collider->SetMaterial({0.1f, 0.5f});
-    auto ball = object->AddComponent<PachinkoBall>();
-    ball->_rb = body;
-    ball->_collider = collider;
-    return object;
-}
-
 class SpawnerTest : public ::testing::Test {
   protected:
     SpawnerTest() { engine::Time::SetTimeScale(1); }
@@ -85,7 +74,7 @@ class SpawnerTest : public ::testing::Test {
         auto balls = loop.GetScene().CreateObject("Balls");
         auto object = loop.GetScene().CreateObject("PachinkoBallSpawner");
         spawner = object->AddComponent<PachinkoBallSpawner>();
-        spawner->_ballTemplate = std::make_shared<engine::assets::ObjectTemplate>(BuildBall);
+        spawner->_ballTemplate = std::make_shared<engine::assets::ObjectTemplate>(BuildPachinkoBall);
         spawner->_ballsParent = balls;
         spawner->Init(settings);
         return *spawner;

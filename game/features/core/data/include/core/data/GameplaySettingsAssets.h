@@ -6,6 +6,7 @@
 // fails the load with std::runtime_error. Read-only once loaded; main thread only.
 #include <memory>
 
+#include "core/data/EquipmentVisualsSettings.h"
 #include "core/data/GameSettings.h"
 #include "core/data/GameplayTemplates.h"
 #include "engine/assets/SettingsAsset.h"
@@ -15,7 +16,6 @@ namespace game {
 
 // Visuals settings of enemies and equipment; their members arrive with the enemies and equipment.
 class EnemiesVisualsSettings : public engine::assets::SettingsAsset {};
-class EquipmentVisualsSettings : public engine::assets::SettingsAsset {};
 
 class GameplayTemplatesScriptable final : public engine::assets::SettingsAsset {
   public:
@@ -43,6 +43,9 @@ class GameplayConfigScriptable final : public engine::assets::SettingsAsset {
     // For tests and tools that build a configuration without a file.
     void SetGameSettings(std::shared_ptr<const game::GameSettings> settings) {
         _gameSettings = std::move(settings);
+    }
+    void SetEquipmentVisualsSettings(std::shared_ptr<const game::EquipmentVisualsSettings> settings) {
+        if (settings) _equipmentVisualsSettings = std::move(settings);
     }
 
   private:

@@ -1,9 +1,10 @@
 #pragma once
 // CombatAreaBackgroundController: picks the run's backdrop (one of three, each with its board
 // picture) from the stored player preference "BackgroundNum" and stores the next one, so the
-// backdrop rotates 1, 2, 3, 1, ... from run to run. No stored value, or one outside 1 to 3 (a file
-// edited by hand, an older build), counts as no value: backdrop 1, and 2 is stored. The value is
-// left to the preferences' own saving. Main thread only.
+// backdrop rotates 1, 2, 3, 1, ... from run to run; no stored value counts as 1. A stored value
+// outside 1 to 3 changes nothing: the backdrops and the board picture stay as the template has
+// them, and the value stays stored. The value is left to the preferences' own saving. Main thread
+// only.
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Sprite.h"
@@ -30,7 +31,7 @@ class CombatAreaBackgroundController final : public engine::Component {
     // The same, without a run (the context is not used).
     void Init();
 
-    // The backdrop shown by the last Init, 1 to 3.
+    // The backdrop chosen by the last Init, 1 to 3, or 0 when the stored value chose none.
     int Shown() const { return _shown; }
 
   private:

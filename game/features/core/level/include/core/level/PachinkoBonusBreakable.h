@@ -4,20 +4,21 @@
 // the count runs out the peg breaks: its collider goes off and the break clip plays. After
 // `_appearCooldown` seconds of game time (held while the time scale is 0) it comes back whole:
 // count refilled, appear clip played, collider on. Contacts while broken are ignored. The appear
-// routine stops when the component is destroyed. Every visual field is optional. Main thread only.
+// routine stops when the component is destroyed. Every visual field is optional; the template's
+// clips fade the peg (and its count) out and back in. Main thread only.
 #include "engine/core/Component.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/ClipAnimation.h"
+#include "engine/render/WorldText.h"
 #include "engine/tasks/CancellationToken.h"
 #include "engine/tasks/Task.h"
-#include "engine/ui/Text.h"
 
 namespace game {
 
 class PachinkoBonusBreakable final : public engine::Component {
   public:
     // Editor fields.
-    engine::Handle<engine::ui::Text> _neededCollisionsText;
+    engine::Handle<engine::render::WorldText> _neededCollisionsText;
     engine::Handle<engine::render::ClipAnimation> _animation;
     engine::render::AnimationClipPtr _breakAnimClip;
     engine::render::AnimationClipPtr _appearAnimClip;

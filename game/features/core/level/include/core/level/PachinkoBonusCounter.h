@@ -18,6 +18,8 @@
 #include "engine/events/Event.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Animator.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/WorldText.h"
 #include "engine/tasks/CancellationToken.h"
 #include "engine/tasks/Task.h"
 
@@ -41,6 +43,8 @@ class PachinkoBonusCounter final : public engine::Component {
     static constexpr float ZoomResetDelaySeconds = 1.2f;
 
     // Editor fields.
+    engine::Handle<engine::render::SpriteRenderer> _fillImage;  // its fill amount shows the hits
+    engine::Handle<engine::render::WorldText> _rewardText;      // the burst size, "{0}"
     engine::Handle<engine::physics::Collider> _collider;
     engine::Handle<engine::render::Animator> _animator;
     float _cameraZoomAmount = 1;       // the camera's orthographic size while zoomed on the burst
@@ -58,10 +62,10 @@ class PachinkoBonusCounter final : public engine::Component {
     int CurrentRewardCoins() const { return _currentRewardCoins; }
     int CurrentCollisions() const { return _currentCollisions; }
     float CooldownWhenBroken() const { return _cooldownWhenBroken; }
-    // The progress shown by the counter, hits / needed hits (0 when none are needed).
+    // The progress shown by the counter, hits / needed hits (full when none are needed).
     float FillAmount() const { return _fillAmount; }
     // The burst size as shown on the counter.
-    const std::string& RewardText() const { return _rewardText; }
+    const std::string& RewardText() const { return _rewardTextValue; }
     // Broken and playing the bonus sequence.
     bool IsBroken() const { return _sequence != nullptr; }
     const engine::Handle<PachinkoBallSpawner>& BallSpawner() const { return _pachinkoBallSpawner; }
@@ -93,7 +97,7 @@ class PachinkoBonusCounter final : public engine::Component {
     float _breakShakeStrenght = 0;
     float _breakShakeDuration = 0;
     float _fillAmount = 0;
-    std::string _rewardText;
+    std::string _rewardTextValue;
     engine::events::Subscription _perkSubscription;
     std::shared_ptr<engine::tasks::CancellationTokenSource> _sequence;
     bool _frozen = false;  // this counter set the time scale to 0 and has not set it back

@@ -14,6 +14,7 @@
 #include "engine/events/Event.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/ClipAnimation.h"
+#include "engine/render/WorldText.h"
 #include "engine/tasks/Task.h"
 
 namespace game {
@@ -27,7 +28,8 @@ class PachinkoBonusMultiplier final : public engine::Component {
     static constexpr float ExclusionSeconds = 1.75f;
 
     // Editor fields.
-    engine::Handle<engine::physics::Collider> _collider;  // the gate's trigger
+    engine::Handle<engine::render::WorldText> _multiplierText;  // shows "x{0}"
+    engine::Handle<engine::physics::Collider> _collider;        // the gate's trigger
     engine::Handle<engine::render::ClipAnimation> _animation;
     int _initialMultiplier = 2;
     float _soundCooldown = 0.1f;
@@ -38,7 +40,7 @@ class PachinkoBonusMultiplier final : public engine::Component {
 
     int CurrentMultiplier() const { return _currentMultiplier; }
     // "x{0}" with the multiplier.
-    const std::string& MultiplierText() const { return _multiplierText; }
+    const std::string& MultiplierText() const { return _multiplierTextValue; }
     // Colliders this gate ignores for now (one entry per pending release).
     const std::vector<engine::Handle<engine::Component>>& NoMultiplicationColliders() const {
         return _noMultiplicationColliders;
@@ -60,7 +62,7 @@ class PachinkoBonusMultiplier final : public engine::Component {
     std::vector<engine::Handle<engine::Component>> _noMultiplicationColliders;
     double _lastSoundTime = 0;
     int _currentMultiplier = 0;
-    std::string _multiplierText;
+    std::string _multiplierTextValue;
     engine::events::Subscription _perkSubscription;
 };
 

@@ -4,7 +4,9 @@
 // current level and reported to the callback set by Init (the controller hides the ball and levels
 // the equipment up when the count is reached); SetNewLevel shows a level ("Lv {0}", or "MAX" with a
 // full bar when `ballsToUpgrade` is 0, leaving the counters as they are, so every later ball is
-// reported as reaching the count again). Every visual field is optional. Main thread only.
+// reported as reaching the count again). A ball is counted once per flight, by the first bucket
+// that hears of it. The fill renderer shows the progress with its fill amount; every visual field
+// is optional. Main thread only.
 #include <functional>
 #include <string>
 
@@ -15,8 +17,7 @@
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
+#include "engine/render/WorldText.h"
 
 namespace game {
 
@@ -28,9 +29,9 @@ class PachinkoEquipment final : public engine::Component {
     // Editor fields.
     config::EquipmentType _type = config::EquipmentType::None;
     engine::Handle<engine::physics::Collider> _collider;  // the bucket's trigger
-    engine::Handle<engine::ui::Text> _levelText;
-    engine::Handle<engine::ui::Image> _fillImage;
-    engine::Handle<engine::render::ClipAnimation> _animation;
+    engine::Handle<engine::render::WorldText> _levelText;
+    engine::Handle<engine::render::SpriteRenderer> _fillImage;
+    engine::Handle<engine::render::ClipAnimation> _animation;  // played on every ball
     engine::Handle<engine::render::SpriteRenderer> _iconRenderer;
     engine::Handle<engine::render::ParticleBurst> _levelUpParticles;
 
@@ -55,6 +56,7 @@ class PachinkoEquipment final : public engine::Component {
 
   private:
     void ShowLevelText(std::string text);
+    void ShowFill(float amount);
 
     int _index = -1;
     BallEnteredCallback _ballEntered;

@@ -7,6 +7,7 @@
 //
 // The template sets the editor fields (`_collider`, `_rb` and the three sound values). Main thread
 // only.
+#include <cstdint>
 #include <optional>
 
 #include "engine/core/Component.h"
@@ -32,6 +33,11 @@ class PachinkoBall final : public engine::Component {
     int BallId() const { return _ballId; }
     void SetBallId(int id) { _ballId = id; }
     const engine::Handle<engine::physics::Collider>& Collider() const { return _collider; }
+    // Shown, and simulated for at least one physics step since it was last shown, so a contact
+    // being delivered now is about this flight. A ball hidden while a step's contacts are delivered
+    // is out of play for the rest of them, and so is one relaunched meanwhile (its id reused): the
+    // contacts recorded before belong to its earlier flight.
+    bool IsInPlay() const;
     float LastSoundTime() const { return _lastSoundTime; }
 
     // Sets the id and hides the ball.
@@ -58,7 +64,8 @@ class PachinkoBall final : public engine::Component {
 
   private:
     int _ballId = 0;
-    float _lastSoundTime = 0;  // game time of the last collision sound
+    float _lastSoundTime = 0;        // game time of the last collision sound
+    std::uint64_t _shownAtStep = 0;  // the physics world's step count when last shown
 };
 
 }  // namespace game

@@ -1,11 +1,8 @@
-// The bonus parts of a board layout, as far as the level initialises them.
+#include "core/level/PachinkoBonusManager.h"
+
 #include "core/context/CoreGameplayContext.h"
 #include "core/data/GameplaySettingsAssets.h"
 #include "core/level/CoreGameplayLevel.h"
-#include "core/level/PachinkoBonusBreakable.h"
-#include "core/level/PachinkoBonusCounter.h"
-#include "core/level/PachinkoBonusManager.h"
-#include "core/level/PachinkoBonusMultiplier.h"
 #include "core/ui/CoreGameplayUIContainer.h"
 
 namespace game {
