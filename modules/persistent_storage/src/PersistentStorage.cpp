@@ -320,16 +320,6 @@ void PersistentStorage::ProcessWriteRun() {
                 write.renamed = true;
             } catch (const std::runtime_error& e) {
                 FailWrite(write, e);
-                continue;
-            }
-            // The value is in place; a journal left behind never decides anything without a
-            // temporary file, and the next operation on the key removes it.
-            try {
-                _fileSystem->Delete(write.metadataFilePath);
-            } catch (const std::runtime_error& e) {
-                _logger.LogWarning(
-                    "Write operation for key: {0} stored the value but could not delete its metadata: {1}",
-                    write.operation.Key, MessageOf(e));
             }
         }
         // One folder sync makes every rename of the run durable; only then is a write answered.
@@ -341,6 +331,19 @@ void PersistentStorage::ProcessWriteRun() {
                 for (auto& write : run) {
                     if (write.renamed) FailWrite(write, e);
                 }
+            }
+        }
+        // The values are in place; a journal left behind never decides anything without a
+        // temporary file, and the next operation on the key removes it. Removed after the folder
+        // sync, so that the sync carries only what the values need.
+        for (auto& write : run) {
+            if (write.failed) continue;
+            try {
+                _fileSystem->Delete(write.metadataFilePath);
+            } catch (const std::runtime_error& e) {
+                _logger.LogWarning(
+                    "Write operation for key: {0} stored the value but could not delete its metadata: {1}",
+                    write.operation.Key, MessageOf(e));
             }
         }
         for (auto& write : run) {

@@ -514,13 +514,14 @@ TEST_F(OnDisk, QueuedWritesToDistinctKeysShareOneFolderSyncAndAreAnsweredAfterIt
     EXPECT_EQ(std::count_if(events.begin(), events.end(),
                             [](const std::string& e) { return e.rfind("FsyncDirectory", 0) == 0; }),
               1);
-    EXPECT_EQ(events.back(), "FsyncDirectory /data");
+    const auto folderSync = std::find(events.begin(), events.end(), "FsyncDirectory /data");
     EXPECT_FALSE(answeredBeforeFolderSync);
     for (int i = 0; i < 8; ++i) {
         const std::string temp = Path("K" + std::to_string(i) + ".pertmp");
         auto sync = std::find(events.begin(), events.end(), "Fsync " + temp);
         auto rename = std::find(events.begin(), events.end(), "Replace " + temp);
-        EXPECT_LT(sync, rename) << temp;  // each temporary file is on disk before its rename
+        EXPECT_LT(sync, rename) << temp;        // each temporary file is on disk before its rename
+        EXPECT_LT(rename, folderSync) << temp;  // and every rename is made durable by the one sync
         EXPECT_EQ(Read("K" + std::to_string(i)), OperationResult(true, "new " + std::to_string(i)));
     }
     EXPECT_EQ(Files().size(), 8u);
