@@ -107,6 +107,43 @@ TEST_F(FaultInjection, AWriteFaultedAtAnyCallLeavesTheOldOrTheNewValueWhole) {
     }
 }
 
+TEST_F(FaultInjection, ARunOfQueuedWritesFaultedAtAnyCallKeepsEveryKeyWholeAndEverySuccess) {
+    const std::vector<std::string> keys = {"A", "B", "C"};
+    for (const Mode& mode : kModes) {
+        for (std::uint64_t n = 1;; ++n) {
+            SCOPED_TRACE(std::string(mode.name) + ", call " + std::to_string(n));
+            fs = std::make_shared<Fs>();
+            store = NewStore();
+            for (const auto& key : keys) ASSERT_TRUE(Write(key, kOld).IsCompleted);
+            // Queued before the store starts: one batch, one run.
+            store->Dispose();
+            store = std::make_unique<PersistentStorage>(fs, true, kFolder);
+            std::vector<engine::tasks::Task<OperationResult>> writes;
+            for (const auto& key : keys)
+                writes.push_back(store->WriteAsync(key, kNew + key, OperationPriority::Normal));
+            std::vector<bool> succeeded;
+            bool hit = RunWithFault(mode, n, [&] {
+                store->Initialize();
+                for (auto& w : writes) succeeded.push_back(Await(loop, w).IsCompleted);
+            });
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                OperationResult read = Read(keys[i]);
+                if (succeeded[i]) {
+                    EXPECT_EQ(read, OperationResult(true, kNew + keys[i])) << keys[i];
+                } else {
+                    EXPECT_TRUE(read == OperationResult(true, kOld) ||
+                                read == OperationResult(true, kNew + keys[i]))
+                        << keys[i] << ": " << read.Content.substr(0, 40);
+                }
+            }
+            if (!hit) {
+                EXPECT_EQ(succeeded, std::vector<bool>(keys.size(), true));
+                break;
+            }
+        }
+    }
+}
+
 TEST_F(FaultInjection, ARecoveringReadFaultedAtAnyCallStillRecovers) {
     for (const Mode& mode : kModes) {
         for (std::uint64_t n = 1;; ++n) {
