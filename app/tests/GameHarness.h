@@ -6,6 +6,7 @@
 // 975, through the offscreen renderer.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "application_root/ApplicationEntryPoint.h"
 #include "application_root/ApplicationEntryPointSettings.h"

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/tasks/Awaiters.h"
 #include "engine/tasks/CompletionSource.h"
+#include "engine/tasks/MainThreadDispatcher.h"
 #include "engine/tasks/Task.h"
 #include "engine/tasks/WhenAll.h"
 #include "engine/testing/TestLoop.h"
@@ -303,4 +304,24 @@ TEST(Tasks, LinkedSourceCancelsWithItsParent) {
     parent.Cancel();
     EXPECT_TRUE(linked->IsCancellationRequested());
     EXPECT_EQ(calls, 1);
+}
+
+TEST(Tasks, DispatcherRunsWorkFromAnotherThreadOnTheMainThreadAndDropsItOnceTheLoopIsGone) {
+    MainThreadDispatcher dispatcher;
+    {
+        testkit::TestLoop loop;
+        dispatcher = MainThreadDispatcher::Current();
+        std::thread::id ranOn;
+        std::thread worker(
+            [&] { EXPECT_TRUE(dispatcher.Post([&] { ranOn = std::this_thread::get_id(); })); });
+        worker.join();
+        EXPECT_EQ(ranOn, std::thread::id());  // not before the next frame
+        loop.RunFrames(1);
+        EXPECT_EQ(ranOn, std::this_thread::get_id());
+    }
+    bool ran = false;
+    std::thread late([&] { EXPECT_FALSE(dispatcher.Post([&] { ran = true; })); });
+    late.join();
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(MainThreadDispatcher().Post([] {}));
 }

@@ -13,9 +13,14 @@ Scheduler* g_current = nullptr;
 
 Scheduler::Scheduler() : _mainThread(std::this_thread::get_id()), _previous(g_current) {
     g_current = this;
+    _link->target = this;
 }
 
 Scheduler::~Scheduler() {
+    {
+        std::lock_guard lock(_link->mutex);
+        _link->target = nullptr;
+    }
     Shutdown();
     if (g_current == this) g_current = _previous;
 }

@@ -58,6 +58,12 @@ struct ExternalWorkCounter {
     }
 };
 
+// The link through which other threads reach a scheduler; cut when the scheduler goes away.
+struct DispatchLink {
+    std::mutex mutex;
+    Scheduler* target = nullptr;
+};
+
 // A wait on something outside the scheduler (a completion source) that Shutdown() must end.
 struct ExternalWait {
     virtual ~ExternalWait() = default;
@@ -103,6 +109,8 @@ class Scheduler {
     const std::shared_ptr<detail::ExternalWorkCounter>& ExternalWorkCounter() const { return _externalWork; }
     void Shutdown();
     bool IsShutDown() const { return _shutDown; }
+    // Shared with MainThreadDispatcher; its target is cleared when this scheduler is destroyed.
+    const std::shared_ptr<detail::DispatchLink>& Link() const { return _link; }
     std::size_t PendingCount() const { return _pending.size(); }
 
     // Used by the awaiters.
@@ -127,6 +135,7 @@ class Scheduler {
     double _realTime = 0;
     bool _shutDown = false;
     Scheduler* _previous = nullptr;
+    std::shared_ptr<detail::DispatchLink> _link = std::make_shared<detail::DispatchLink>();
 };
 
 // One piece of background work of the current scheduler, from construction (on the main thread) to

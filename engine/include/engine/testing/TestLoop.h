@@ -1,7 +1,9 @@
 #pragma once
 // A frame loop on the fixed-step clock for tests: frames of 1/60 s, or of a chosen step.
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "engine/loop/FrameLoop.h"
 
@@ -26,6 +28,20 @@ class TestLoop {
             _loop->RunFrame();
         }
         return done();
+    }
+
+    // Runs frames, a little apart, until `done` holds; for work on other threads (a store's flush
+    // thread, a library's callbacks) that needs real time. False when it still does not after
+    // `timeout`.
+    bool PumpUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            _loop->RunFrame();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        return true;
     }
 
   private:

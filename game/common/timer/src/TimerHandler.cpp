@@ -66,6 +66,7 @@ void TimerHandler::Dispose() {
 
 engine::tasks::Task<void> TimerHandler::UpdateLoop(engine::tasks::CancellationToken token) {
     while (!token.IsCancellationRequested()) {
+        ++_passCount;
         UpdatePass(engine::Time::DeltaTime());
         try {
             co_await engine::tasks::NextFrame(token);

@@ -46,6 +46,8 @@ class TimerHandler final : public engine::IDisposable {
     bool IsInitialized() const { return _cancellationTokenSource != nullptr; }
     std::size_t FiniteTimerCount() const { return _finiteTimers.size(); }
     std::size_t PeriodicTimerCount() const { return _periodicTimers.size(); }
+    // Passes the update loop has made (the first inside Run).
+    std::int64_t PassCount() const { return _passCount; }
 
   private:
     engine::tasks::Task<void> UpdateLoop(engine::tasks::CancellationToken token);
@@ -53,6 +55,7 @@ class TimerHandler final : public engine::IDisposable {
 
     std::unique_ptr<engine::tasks::CancellationTokenSource> _cancellationTokenSource;
     std::int32_t _currentTimerId = 0;
+    std::int64_t _passCount = 0;
     std::vector<FiniteTimerEntry> _finiteTimers;
     std::vector<PeriodicTimerEntry> _periodicTimers;
     std::vector<TimerId> _timersToRemove;  // first in, first out; drained whole at each pass

@@ -1,19 +1,26 @@
 #pragma once
 // BootstrapState: the initial root state. Its Run starts, without waiting, the one sequence that
 // starts the program's services in a fixed order (timers and the flow tracker; the three stores;
-// the device data), then asks the root controller for the main menu. A failing step ends the
-// sequence there; the failure reaches the unobserved-exception handler.
+// the device data; the analytics service, session analytics, the session tracker over the device
+// data and the attribution proxy; the analytics composition with that proxy alone), then asks the
+// root controller for the main menu. A failing step ends the sequence there with an error, naming
+// the step and the failure, in the debug log; the game then stays in this state.
 #include <memory>
 
+#include "analytics_core/api/AnalyticsService.h"
+#include "analytics_session_consent/api/SessionAnalytics.h"
 #include "application_flow_tracker/api/FlowTracker.h"
 #include "application_root/IRootStateHandler.h"
+#include "attribution_proxy/api/AttributionProxy.h"
 #include "device/DeviceDataProvider.h"
 #include "installation_token/api/InstallationTokenProvider.h"
 #include "persistent_storage/api/PersistentStorage.h"
 #include "runtime_state_machine/api/StateBase.h"
 #include "secure_storage/api/AbstractSecureStorage.h"
 #include "service_locator/api/AbstractContext.h"
+#include "session_tracker/api/SessionTracker.h"
 #include "timer/TimerHandler.h"
+#include "value_logger/api/Logger.h"
 
 namespace game {
 
@@ -27,7 +34,8 @@ class BootstrapState final : public qmodules::runtime_state_machine::StateBase {
     engine::tasks::Task<void> OnExit(engine::tasks::CancellationToken cancellationToken) override;
     engine::tasks::Task<void> InitializeAdvertisementServicesAsync(bool hasUserConsent);
 
-    // The running sequence (for tests).
+    // The running sequence (for tests). It fails only with a cancellation (shutdown); any other
+    // failure is logged with its step and ends it.
     engine::tasks::Task<void> InitializeAndRunAsync();
 
   private:
@@ -39,6 +47,11 @@ class BootstrapState final : public qmodules::runtime_state_machine::StateBase {
     std::shared_ptr<qmodules::secure_storage::AbstractSecureStorage> _secureStorage;
     std::shared_ptr<qmodules::installation_token::InstallationTokenProvider> _installationTokenProvider;
     std::shared_ptr<DeviceDataProvider> _dataProvider;
+    std::shared_ptr<qmodules::analytics_core::AnalyticsService> _analyticsCore;
+    std::shared_ptr<qmodules::attribution_proxy::AttributionProxy> _attributionProxy;
+    std::shared_ptr<qmodules::analytics_session_consent::SessionAnalytics> _sessionAnalytics;
+    std::shared_ptr<qmodules::session_tracker::SessionTracker> _sessionTracker;
+    qmodules::value_logger::Logger _logger;
 };
 
 }  // namespace game

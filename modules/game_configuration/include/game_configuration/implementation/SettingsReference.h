@@ -1,32 +1,9 @@
 #pragma once
-// Reads a field that refers to another settings asset: either the other asset's key (a string,
-// loaded from assets/settings/<key>.json) or its fields inline (an object). Throws
-// std::runtime_error when the key names no asset of the expected class.
-#include <memory>
-#include <nlohmann/json.hpp>
-#include <stdexcept>
-#include <string>
-
-#include "engine/assets/SettingsAsset.h"
+// The configuration module reads its settings references with the engine's helper.
+#include "engine/assets/SettingsReference.h"
 
 namespace qmodules::game_configuration {
 
-template <class T>
-std::shared_ptr<T> ReadSettingsReference(const nlohmann::json& fields, const char* name) {
-    auto it = fields.find(name);
-    if (it == fields.end() || it->is_null()) return nullptr;
-    if (it->is_string()) {
-        const auto key = it->template get<std::string>();
-        auto asset = std::dynamic_pointer_cast<T>(engine::assets::SettingsRegistry::Instance().Load(key));
-        if (!asset)
-            throw std::runtime_error(std::string("\"") + name + "\": '" + key + "' is of another class");
-        return asset;
-    }
-    if (!it->is_object())
-        throw std::runtime_error(std::string("\"") + name + "\" is neither a key nor an object");
-    auto asset = std::make_shared<T>();
-    asset->Deserialize(*it);
-    return asset;
-}
+using engine::assets::ReadSettingsReference;
 
 }  // namespace qmodules::game_configuration

@@ -1,0 +1,21 @@
+#pragma once
+#include <memory>
+
+#include "attribution_proxy/api/AttributionProxy.h"
+
+namespace qmodules::attribution_proxy {
+
+class AttributionProxyFactory {
+  public:
+    AttributionProxyFactory() = delete;
+    // `library` is the attribution library the proxy drives (the game passes its local stand-in).
+    static std::shared_ptr<AttributionProxy> Create(
+        const AttributionConfiguration& configuration,
+        std::shared_ptr<installation_token::InstallationTokenProvider> installationToken,
+        std::shared_ptr<sdk::attribution::AttributionSdk> library) {
+        return std::make_shared<AttributionProxy>(configuration, std::move(installationToken),
+                                                  std::move(library));
+    }
+};
+
+}  // namespace qmodules::attribution_proxy

@@ -1,0 +1,29 @@
+#include "consent/contextprocessor/ConsentContextProcessorScriptable.h"
+
+#include <stdexcept>
+
+#include "consent/api/ConsentManager.h"
+#include "engine/assets/SettingsReference.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/FileSystem.h"
+
+namespace qmodules::consent {
+
+void ConsentContextProcessorScriptable::Deserialize(const nlohmann::json& fields) {
+    consentSettings = engine::assets::ReadSettingsReference<ConsentSettings>(fields, "consentSettings");
+}
+
+void ConsentContextProcessorScriptable::ComposeImmediateSystems(
+    service_locator::ServiceLocatorContext& context) {
+    if (!consentSettings)
+        throw std::runtime_error("ConsentContextProcessorScriptable has no consentSettings");
+    auto library = sdk::consent::ConsentSdk::ForDataFolder(
+        std::make_shared<engine::platform::PosixFileSystem>(), engine::platform::DataFolder::Path());
+    context.Set<ConsentManager>(
+        ConsentManagerFactory::Create(consentSettings->Configuration(), std::move(library)));
+}
+
+}  // namespace qmodules::consent
+
+ENGINE_REGISTER_SETTINGS_CLASS(qmodules::consent::ConsentSettings);
+ENGINE_REGISTER_SETTINGS_CLASS(qmodules::consent::ConsentContextProcessorScriptable);

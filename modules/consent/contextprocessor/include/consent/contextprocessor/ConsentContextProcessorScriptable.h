@@ -1,0 +1,23 @@
+#pragma once
+// The consent manager's composition asset: registers a ready ConsentManager at once, over the
+// configuration of its consent settings and the local stand-in of the consent library, whose
+// outbox lies in the data folder. Nothing starts the flow.
+#include <memory>
+
+#include "consent/configuration/ConsentConfiguration.h"
+#include "service_locator/api/ScriptableContextProcessor.h"
+
+namespace qmodules::consent {
+
+class ConsentContextProcessorScriptable final : public service_locator::ScriptableContextProcessor {
+  public:
+    // A key of a settings asset, or its fields inline; required.
+    std::shared_ptr<ConsentSettings> consentSettings;
+
+    void Deserialize(const nlohmann::json& fields) override;
+
+  protected:
+    void ComposeImmediateSystems(service_locator::ServiceLocatorContext& context) override;
+};
+
+}  // namespace qmodules::consent

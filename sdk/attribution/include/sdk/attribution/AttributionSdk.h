@@ -1,0 +1,73 @@
+#pragma once
+// AttributionSdk: a local stand-in for the attribution service's client library. Nothing goes on
+// the network: every call is recorded (CallRecorder: in memory, and the outbox file when the game
+// runs), and attribution reports come from a script, each after its delay, on the library's own
+// callback thread, as the real library's do.
+//
+// Recorded calls: "initSdk" (the configuration; the app token and the external device id are
+// secrets), "trackEvent" (token and callback parameters), "setPushToken" (secret), "onPause",
+// "onResume", and the callback "attributionChanged". Events tracked before InitSdk are recorded
+// with "started": false and go nowhere, as the real library drops them.
+//
+// Thread-safe. The callback thread stops with the object; reports not yet made are dropped.
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/platform/FileSystem.h"
+#include "sdk/attribution/AttributionTypes.h"
+#include "sdk/recording/CallRecorder.h"
+#include "sdk/recording/CallbackWorker.h"
+
+namespace sdk::attribution {
+
+class AttributionSdk {
+  public:
+    struct ScriptedReport {
+        AttributionRecord attribution;
+        std::chrono::milliseconds delay{0};
+    };
+
+    // Records in memory only; no report is scripted.
+    AttributionSdk();
+    explicit AttributionSdk(std::shared_ptr<recording::CallRecorder> recorder);
+    ~AttributionSdk();
+    AttributionSdk(const AttributionSdk&) = delete;
+    AttributionSdk& operator=(const AttributionSdk&) = delete;
+
+    // The game's stand-in: the outbox "<dataFolder>/sdk_outbox/attribution.jsonl", and an organic
+    // attribution reported half a second after start.
+    static std::shared_ptr<AttributionSdk> ForDataFolder(
+        std::shared_ptr<engine::platform::IFileSystem> fileSystem, const std::string& dataFolder);
+    static AttributionRecord OrganicAttribution();
+
+    void InitSdk(const AttributionConfig& config);
+    void TrackEvent(const AttributionEvent& event);
+    void SetPushToken(const std::string& pushToken);
+    // Lifecycle notifications from the library's scene component.
+    void OnPause();
+    void OnResume();
+
+    // Scripting: a report made `delay` after InitSdk (or after now, when already started).
+    void ScriptAttributionReport(AttributionRecord attribution,
+                                 std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    bool IsStarted() const;
+
+    recording::CallRecorder& Recorder() { return *_recorder; }
+    // Blocks until the callback thread has nothing left to do (tests).
+    void WaitForCallbacks() { _worker.WaitIdle(); }
+
+  private:
+    void ScheduleReport(const ScriptedReport& report);
+
+    std::shared_ptr<recording::CallRecorder> _recorder;
+    mutable std::mutex _mutex;
+    bool _started = false;
+    AttributionConfig::AttributionCallback _callback;
+    std::vector<ScriptedReport> _script;
+    recording::CallbackWorker _worker;  // last: stops before the rest goes away
+};
+
+}  // namespace sdk::attribution

@@ -1,0 +1,151 @@
+#include "sdk/attribution/AttributionSdk.h"
+
+#include <nlohmann/json.hpp>
+
+namespace sdk::attribution {
+
+using Json = nlohmann::ordered_json;
+
+std::string_view EnumName(Environment environment) {
+    return environment == Environment::Production ? "production" : "sandbox";
+}
+
+std::string_view EnumName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Verbose:
+            return "verbose";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warn:
+            return "warn";
+        case LogLevel::Error:
+            return "error";
+        case LogLevel::Assert:
+            return "assert";
+        case LogLevel::Suppress:
+            return "suppress";
+    }
+    return {};
+}
+
+namespace {
+Json ToJson(const AttributionRecord& a) {
+    return Json{{"trackerToken", a.trackerToken},
+                {"trackerName", a.trackerName},
+                {"network", a.network},
+                {"campaign", a.campaign},
+                {"adgroup", a.adgroup},
+                {"creative", a.creative},
+                {"clickLabel", a.clickLabel},
+                {"costType", a.costType},
+                {"costAmount", a.costAmount ? Json(*a.costAmount) : Json(nullptr)},
+                {"costCurrency", a.costCurrency},
+                {"fbInstallReferrer", a.fbInstallReferrer}};
+}
+}  // namespace
+
+AttributionSdk::AttributionSdk() : AttributionSdk(std::make_shared<recording::CallRecorder>()) {}
+
+AttributionSdk::AttributionSdk(std::shared_ptr<recording::CallRecorder> recorder)
+    : _recorder(std::move(recorder)) {}
+
+AttributionSdk::~AttributionSdk() = default;
+
+std::shared_ptr<AttributionSdk> AttributionSdk::ForDataFolder(
+    std::shared_ptr<engine::platform::IFileSystem> fileSystem, const std::string& dataFolder) {
+    auto sdk = std::make_shared<AttributionSdk>(std::make_shared<recording::CallRecorder>(
+        std::move(fileSystem), recording::CallRecorder::OutboxPath(dataFolder, "attribution")));
+    sdk->ScriptAttributionReport(OrganicAttribution(), std::chrono::milliseconds(500));
+    return sdk;
+}
+
+AttributionRecord AttributionSdk::OrganicAttribution() {
+    AttributionRecord organic;
+    organic.trackerToken = "organic";
+    organic.trackerName = "Organic";
+    organic.network = "Organic";
+    return organic;
+}
+
+void AttributionSdk::InitSdk(const AttributionConfig& config) {
+    Json urlStrategy = nullptr;
+    if (const auto& strategy = config.GetUrlStrategy()) {
+        urlStrategy = Json{{"domains", strategy->domains},
+                           {"useSubdomains", strategy->useSubdomains},
+                           {"isDataResidency", strategy->isDataResidency}};
+    }
+    std::vector<ScriptedReport> script;
+    {
+        std::lock_guard lock(_mutex);
+        _started = true;
+        _callback = config.Callback();
+        script.swap(_script);
+    }
+    _recorder->Record("initSdk",
+                      Json{{"appToken", config.AppToken()},
+                           {"environment", EnumName(config.GetEnvironment())},
+                           {"logLevel", EnumName(config.GetLogLevel())},
+                           {"sendInBackground", config.SendInBackground()},
+                           {"costDataInAttribution", config.CostDataInAttribution()},
+                           {"attConsentWaitingInterval", config.AttConsentWaitingInterval()},
+                           {"externalDeviceId", config.ExternalDeviceId()},
+                           {"urlStrategy", std::move(urlStrategy)},
+                           {"attributionCallback", static_cast<bool>(config.Callback())}},
+                      {"appToken", "externalDeviceId"});
+    for (const auto& report : script) ScheduleReport(report);
+}
+
+void AttributionSdk::TrackEvent(const AttributionEvent& event) {
+    Json parameters = Json::object();
+    for (const auto& [key, value] : event.CallbackParameters()) parameters[key] = value;
+    _recorder->Record("trackEvent", Json{{"eventToken", event.EventToken()},
+                                         {"callbackParameters", std::move(parameters)},
+                                         {"started", IsStarted()}});
+}
+
+void AttributionSdk::SetPushToken(const std::string& pushToken) {
+    _recorder->Record("setPushToken", Json{{"pushToken", pushToken}}, {"pushToken"});
+}
+
+void AttributionSdk::OnPause() {
+    _recorder->Record("onPause");
+}
+
+void AttributionSdk::OnResume() {
+    _recorder->Record("onResume");
+}
+
+void AttributionSdk::ScriptAttributionReport(AttributionRecord attribution, std::chrono::milliseconds delay) {
+    ScriptedReport report{std::move(attribution), delay};
+    {
+        std::lock_guard lock(_mutex);
+        if (!_started) {
+            _script.push_back(std::move(report));
+            return;
+        }
+    }
+    ScheduleReport(report);
+}
+
+bool AttributionSdk::IsStarted() const {
+    std::lock_guard lock(_mutex);
+    return _started;
+}
+
+void AttributionSdk::ScheduleReport(const ScriptedReport& report) {
+    _worker.Post(
+        [this, attribution = report.attribution] {
+            AttributionConfig::AttributionCallback callback;
+            {
+                std::lock_guard lock(_mutex);
+                callback = _callback;
+            }
+            _recorder->Record("attributionChanged", ToJson(attribution));
+            if (callback) callback(attribution);
+        },
+        report.delay);
+}
+
+}  // namespace sdk::attribution
