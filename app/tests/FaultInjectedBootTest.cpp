@@ -45,10 +45,22 @@ void ReturningPlayer(Fs& fs) {
         "QModules.GameConfiguration.ConfigData_Variant": {"type": "string", "value": "B"}})");
 }
 
+// The record's game fields: what no run or session changes, so that every boot must read them back.
+struct GameFields {
+    std::int32_t highScore = 0;
+    std::int32_t coins = 0;
+    bool firstSessionInitialized = false;
+    bool operator==(const GameFields&) const = default;
+};
+GameFields FieldsOf(int highScore) {
+    const game::DeviceData record = Record(highScore);
+    return {record.HighScore, record.CoinsAmount, record.MergeGameplayFirstSessionInitialized};
+}
+
 struct Boot {
     bool menu = false;
     std::string token;
-    game::DeviceData record;
+    GameFields record;
     std::string variant;
     int background = -1;
 };
@@ -66,7 +78,10 @@ Boot BootToMenu(const std::shared_ptr<Fs>& fs) {
         tokens && tokens->IsInitialized()) {
         boot.token = tokens->GetToken().Token();
     }
-    if (auto device = h.Service<game::DeviceDataProvider>()) boot.record = device->Data();
+    if (auto device = h.Service<game::DeviceDataProvider>()) {
+        boot.record = {device->GetHighScore(), device->GetCoinsAmount(),
+                       device->GetMergeGameplayFirstSessionInitialized()};
+    }
     boot.variant = h.Prefs().GetString("QModules.GameConfiguration.ConfigData_Variant");
     boot.background = h.Prefs().GetInt("BackgroundNum", -1);
     h.Stop();
@@ -86,7 +101,7 @@ TEST(FaultInjectedBoot, Hello) {
     const Boot boot = BootToMenu(fs);
     EXPECT_TRUE(boot.menu);
     EXPECT_EQ(boot.token, kToken);
-    EXPECT_EQ(boot.record, Record(150));  // the cut-off write was complete: recovered
+    EXPECT_EQ(boot.record, FieldsOf(150));  // the cut-off write was complete: recovered
     EXPECT_EQ(boot.variant, "B");
 }
 
@@ -119,8 +134,8 @@ TEST(FaultInjectedBoot, EveryMutatingCallCanFailAndTheMenuIsStillReachedWithNoth
                 EXPECT_TRUE(next.menu);
                 if (std::string(scenario.name) == "returning player") {
                     EXPECT_EQ(next.token, kToken);
-                    EXPECT_TRUE(next.record == Record(120) || next.record == Record(150))
-                        << "high score " << next.record.HighScore;
+                    EXPECT_TRUE(next.record == FieldsOf(120) || next.record == FieldsOf(150))
+                        << "high score " << next.record.highScore;
                     EXPECT_EQ(next.variant, "B");
                     EXPECT_EQ(next.background, 2);
                 } else {
