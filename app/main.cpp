@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Options.h"
+#include "ServiceStandIns.h"
 #include "application_root/ApplicationEntryPoint.h"
 #include "application_root/ApplicationEntryPointSettings.h"
 #include "embedded_assets/EmbeddedAssets.h"
@@ -48,6 +49,7 @@ int Run(const app::Options& options) {
     engine::prefs::StoredPreferences::Install(std::make_shared<engine::prefs::StoredPreferences>(
         environment->FileSystem(), environment->PathOf("prefs.json")));
 
+    app::ServiceStandIns standIns(environment->SharedFileSystem(), environment->DataFolder());
     game::ProcessorList processors = LoadProcessorList();
     if (options.validateContext) {
         bool valid = game::ApplicationEntryPoint::ValidateRootContext(processors);

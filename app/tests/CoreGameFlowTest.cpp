@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GameHarness.h"
+#include "RunFlow.h"
 #include "application_root/LoadingScreen.h"
 #include "application_root/MainCanvas.h"
 #include "component_tracker/ComponentTracker.h"
@@ -19,32 +20,10 @@ using namespace game;
 
 namespace {
 
-bool InMenu(GameHarness& h) {
-    auto* menu = h.CurrentState<MainMenuState>();
-    return menu && menu->Screen();
-}
-
-bool Settled(GameHarness& h) {
-    auto* hook = h.Controller() ? h.Controller()->LoadingHook() : nullptr;
-    return !hook || !hook->Screen() || !hook->Screen()->IsCanvasEnabled();
-}
-
-// The context of the run being played, once it is built.
-const CoreGameplayContext* Run(GameHarness& h) {
-    auto* state = h.CurrentState<CoreGameState>();
-    auto* controller = state ? state->Controller() : nullptr;
-    return controller ? controller->CoreGameplayContext().get() : nullptr;
-}
-
-std::size_t RunObjects(GameHarness& h) {
-    return h.RunObjectCount();
-}
-
-const CoreGameplayContext* PlayAndWait(GameHarness& h) {
-    if (!h.Press("PlayButton")) return nullptr;
-    if (!h.RunUntil([&] { return Run(h) && Settled(h); })) return nullptr;
-    return Run(h);
-}
+using apptest::InMenu;
+using apptest::PlayAndWait;
+using apptest::Run;
+using apptest::Settled;
 
 bool LeaveAndWait(GameHarness& h, const CoreGameplayContext& run) {
     run.CoreGameplayUIContainer()->InvokeGoToMainMenu();
@@ -69,11 +48,11 @@ TEST(CoreGameFlow, LeavingARunDestroysWhatItMadeAndASecondRunStartsCleanly) {
     GameHarness h;
     h.Start();
     ASSERT_TRUE(h.RunUntil([&] { return InMenu(h) && Settled(h); }));
-    const std::size_t inMenu = RunObjects(h);
+    const std::size_t inMenu = h.RunObjectCount();
 
     const CoreGameplayContext* first = PlayAndWait(h);
     ASSERT_NE(first, nullptr);
-    const std::size_t inRun = RunObjects(h);
+    const std::size_t inRun = h.RunObjectCount();
     EXPECT_GT(inRun, inMenu);
     auto level = first->CoreGameplayLevel();
     auto camera = first->CoreGameplayCamera();
@@ -87,20 +66,20 @@ TEST(CoreGameFlow, LeavingARunDestroysWhatItMadeAndASecondRunStartsCleanly) {
     EXPECT_FALSE(camera);
     EXPECT_FALSE(ui);
     h.RunFrames(2);
-    EXPECT_EQ(RunObjects(h), inMenu);
+    EXPECT_EQ(h.RunObjectCount(), inMenu);
 
     const CoreGameplayContext* second = PlayAndWait(h);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(second->CoreGameplayLevel());
     EXPECT_FALSE(second->CoreGameplayLevel() == level);
-    EXPECT_EQ(RunObjects(h), inRun);
+    EXPECT_EQ(h.RunObjectCount(), inRun);
     EXPECT_EQ(engine::Time::TimeScale(), 1.f);
     h.RunFrames(30);  // the run goes on, unpaused
     EXPECT_TRUE(second->CoreGameplayLevel());
 
     ASSERT_TRUE(LeaveAndWait(h, *second));
     h.RunFrames(2);
-    EXPECT_EQ(RunObjects(h), inMenu);
+    EXPECT_EQ(h.RunObjectCount(), inMenu);
 }
 
 TEST(CoreGameFlow, ASecondGoToMainMenuReachesNoHandler) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ServiceStandIns.h"
 #include "application_root/ApplicationEntryPoint.h"
 #include "application_root/ApplicationEntryPointSettings.h"
 #include "application_root/RootGameController.h"
@@ -39,6 +40,8 @@ class GameHarness {
         _prefs = std::make_shared<engine::prefs::StoredPreferences>(_environment->FileSystem(),
                                                                     _environment->PathOf("prefs.json"));
         engine::prefs::StoredPreferences::Install(_prefs);
+        _standIns = std::make_unique<app::ServiceStandIns>(_environment->SharedFileSystem(),
+                                                           _environment->DataFolder());
         _loop = std::make_unique<engine::testkit::TestLoop>();
         _tweens = std::make_unique<engine::tween::TweenManager>(_loop->Loop());
         _audio =
@@ -70,6 +73,7 @@ class GameHarness {
         _audio.reset();
         _tweens.reset();
         _loop.reset();
+        _standIns.reset();
         _prefs->Save();
         engine::prefs::StoredPreferences::Install(nullptr);
     }
@@ -93,6 +97,7 @@ class GameHarness {
     engine::testkit::TestLoop& Loop() { return *_loop; }
     engine::ui::UiSystem& Ui() { return *_ui; }
     engine::render::RenderSystem* DisplaySystem() { return _display.get(); }
+    app::ServiceStandIns& StandIns() { return *_standIns; }
     game::ApplicationEntryPoint* Entry() { return _entry.Get(); }
     const std::string& DataDir() const { return _environment->DataFolder(); }
     engine::platform::Environment& Environment() { return *_environment; }
@@ -144,6 +149,7 @@ class GameHarness {
     engine::testkit::TempFolder _temp;
     std::shared_ptr<engine::platform::Environment> _environment;
     std::shared_ptr<engine::prefs::StoredPreferences> _prefs;
+    std::unique_ptr<app::ServiceStandIns> _standIns;
     std::unique_ptr<engine::testkit::TestLoop> _loop;
     std::unique_ptr<engine::tween::TweenManager> _tweens;
     std::unique_ptr<engine::audio::AudioSystem> _audio;

@@ -5,6 +5,7 @@
 #include "application_root/MainCanvas.h"
 #include "bootstrap/BootstrapState.h"
 #include "core/states/CoreGameState.h"
+#include "core/ui/popups/SettingsPopup.h"
 #include "disposable/Disposable.h"
 #include "disposable/DisposablesExtensions.h"
 #include "disposable/SceneObjectDisposable.h"
@@ -43,6 +44,8 @@ RootGameController::RootGameController(
 
 void RootGameController::Init() {
     engine::Time::SetTargetFrameRate(60);
+    // Sound switched off in an earlier launch stays off, as the settings popup will show it.
+    SettingsPopup::ApplyStoredGameVolume();
     _disposables.Push(std::make_shared<CancellationSourceDisposable>(_cancellationTokenSource));
     if (auto timerHandler = _applicationContext->Get<TimerHandler>()) _disposables.Push(timerHandler);
     auto assetProviderFactory = _applicationContext->Get<AssetProviderFactory>();

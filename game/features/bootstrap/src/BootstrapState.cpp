@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bootstrap/UserPropertiesStartup.h"
 #include "engine/log/DebugLog.h"
 
 namespace game {
@@ -67,6 +68,7 @@ engine::tasks::Task<void> BootstrapState::InitializeAndRunAsync() {
         auto sessionTracker = Require(_sessionTracker, "SessionTracker");
         auto attributionProxy = Require(_attributionProxy, "AttributionProxy");
         auto stateHandler = _stateHandler;
+        auto abstractContext = _abstractContext;
 
         step = "1.1 (TimerHandler.Initialize)";
         timerHandler->Initialize();
@@ -97,6 +99,8 @@ engine::tasks::Task<void> BootstrapState::InitializeAndRunAsync() {
         std::vector<std::shared_ptr<qmodules::analytics_core::IAnalyticsProxy>> proxies;
         proxies.push_back(attributionProxy);
         co_await analyticsCore->CompleteCompositionAsync(std::move(proxies));
+        // Not awaited: the menu does not wait for the stored user properties.
+        engine::tasks::Forget(UserPropertiesStartup::RunAsync(abstractContext));
 
         step = "5 (IRootStateHandler.MoveToMainMenu)";
         stateHandler->MoveToMainMenu();

@@ -32,6 +32,14 @@ inline constexpr Color Coin = Color::Rgba(0xffd54aff);
 inline constexpr Color Experience = Color::Rgba(0x9a82ffff);
 inline constexpr Color Health = Color::Rgba(0xff5a6aff);
 
+// Perk rarities (1 common, 2 rare, 3 epic): the description's colour and the card's fill.
+inline constexpr Color RarityCommonText = Color::Rgba(0xf6f1e7ff);
+inline constexpr Color RarityRareText = Color::Rgba(0x8fdcffff);
+inline constexpr Color RarityEpicText = Color::Rgba(0xffcf5aff);
+inline constexpr Color RarityCommonCard = Color::Rgba(0x313d63ff);
+inline constexpr Color RarityRareCard = Color::Rgba(0x1d4470ff);
+inline constexpr Color RarityEpicCard = Color::Rgba(0x4b2c66ff);
+
 // The board.
 inline constexpr Color Peg = Color::Rgba(0xdbe3ffff);
 inline constexpr Color BreakablePeg = Color::Rgba(0x7fd4ffff);

@@ -1,9 +1,9 @@
 #pragma once
-// RootGameController: owns the application's life after composition. Init sets the frame rate and
-// starts (without awaiting) the loading of the event system and the main canvas, the loading hook
-// and the root state machine (bootstrap -> main menu <-> gameplay). It is the IRootStateHandler the
-// states move on through. Dispose cancels its token, then disposes what it made, newest first;
-// a move asked for after Dispose does nothing. Main thread only.
+// RootGameController: owns the application's life after composition. Init sets the frame rate,
+// applies the stored sound switch and starts (without awaiting) the loading of the event system and
+// the main canvas, the loading hook and the root state machine (bootstrap -> main menu <-> gameplay).
+// It is the IRootStateHandler the states move on through. Dispose cancels its token, then disposes
+// what it made, newest first; a move asked for after Dispose does nothing. Main thread only.
 #include <memory>
 
 #include "application_root/IRootStateHandler.h"

@@ -1,6 +1,7 @@
 #include "core/context/CoreGameplayContext.h"
 
 #include "core/ui/CoreGameplayUIContainer.h"
+#include "engine/core/SceneObject.h"
 
 namespace game {
 
@@ -26,6 +27,8 @@ CoreGameplayContext::CoreGameplayContext(
       _coreGameplayCamera(std::move(coreGameplayCamera)),
       _popupManager(_coreGameplayUIContainer ? _coreGameplayUIContainer->PopupManager()
                                              : engine::Handle<game::PopupManager>()),
+      _hudParentObject(_coreGameplayUIContainer ? _coreGameplayUIContainer->HudParentObject()
+                                                : engine::Handle<engine::SceneObject>()),
       _configService(std::move(configService)),
       _gameActionsService(std::move(gameActionsService)),
       _currencyService(std::move(currencyService)),

@@ -7,16 +7,15 @@
 #include <memory>
 #include <vector>
 
-#include "Raster.h"
 #include "engine/assets/AssetSystem.h"
 #include "palette/Palette.h"
+#include "raster/Raster.h"
 
 namespace game::equipment_icons {
 namespace {
 
 using engine::Color;
 using engine::Vec2;
-using level_art::Raster;
 using namespace game::palette;
 
 constexpr float kPi = 3.14159265358979f;

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "Raster.h"
 #include "palette/Palette.h"
+#include "raster/Raster.h"
 
 namespace game::level_art {
 namespace {

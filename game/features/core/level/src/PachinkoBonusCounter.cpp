@@ -5,6 +5,7 @@
 #include "core/data/GameplaySettingsAssets.h"
 #include "core/level/balls/PachinkoBallSpawner.h"
 #include "core/services/perks/PerksService.h"
+#include "core/ui/popups/PopupManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/tasks/Awaiters.h"
@@ -27,8 +28,10 @@ void PachinkoBonusCounter::Init(std::shared_ptr<PerksService> perksService,
                                 engine::Handle<PachinkoBallSpawner> pachinkoBallSpawner,
                                 engine::Handle<CoreGameplayCamera> coreGameplayCamera,
                                 const GameSettings& gameSettings,
-                                engine::Handle<engine::SceneObject> hudParentObject) {
+                                engine::Handle<engine::SceneObject> hudParentObject,
+                                engine::Handle<PopupManager> popupManager) {
     _perksService = std::move(perksService);
+    _popupManager = std::move(popupManager);
     _pachinkoBallSpawner = std::move(pachinkoBallSpawner);
     _coreGameplayCamera = std::move(coreGameplayCamera);
     _hudParentObject = std::move(hudParentObject);
@@ -110,7 +113,9 @@ engine::tasks::Task<void> PachinkoBonusCounter::BonusSequence(engine::tasks::Can
         }
         co_await engine::tasks::Delay(FreezeSeconds, engine::tasks::DelayType::Realtime, token);
 
-        engine::Time::SetTimeScale(1);
+        // A popup shown during the freeze (a level-up, the hero's death) keeps its pause.
+        auto* popups = _popupManager.Get();
+        if (!popups || !popups->IsGamePausedByPopup()) engine::Time::SetTimeScale(1);
         _frozen = false;
         if (auto* hud = _hudParentObject.Get()) hud->SetActive(true);
         co_await engine::tasks::Delay(BurstDelaySeconds, engine::tasks::DelayType::Scaled, token);

@@ -3,7 +3,6 @@
 #include "core/context/CoreGameplayContext.h"
 #include "core/data/GameplaySettingsAssets.h"
 #include "core/level/CoreGameplayLevel.h"
-#include "core/ui/CoreGameplayUIContainer.h"
 
 namespace game {
 namespace {
@@ -18,10 +17,9 @@ engine::Handle<PachinkoBallSpawner> SpawnerOf(const CoreGameplayContext& context
 void PachinkoBonusManager::Init(const CoreGameplayContext& context) {
     const GameSettings& settings = context.ScriptableConfig()->GameSettings();
     auto spawner = SpawnerOf(context);
-    engine::Handle<engine::SceneObject> hud;
-    if (auto* ui = context.CoreGameplayUIContainer().Get()) hud = ui->HudParentObject();
     if (auto* counter = _pachinkoBonusCounter.Get()) {
-        counter->Init(context.PerksService(), spawner, context.CoreGameplayCamera(), settings, hud);
+        counter->Init(context.PerksService(), spawner, context.CoreGameplayCamera(), settings,
+                      context.HudParentObject(), context.PopupManager());
     }
     for (auto& breakable : _pachinkoBonusBreakables) {
         if (auto* b = breakable.Get()) {

@@ -3,6 +3,7 @@
 #include "core/ui/CoreGameplayUIContainer.h"
 #include "disposable/DisposablesExtensions.h"
 #include "engine/core/Time.h"
+#include "engine/log/DebugLog.h"
 
 namespace game {
 
@@ -16,13 +17,26 @@ engine::tasks::Task<void> CoreGameState::OnEnter(engine::tasks::CancellationToke
     auto controller = std::make_shared<CoreGameplayController>(_abstractContext, _deviceDataProvider);
     Disposables.Push(controller);
     _coreGameplayController = controller;
-    co_await controller->Initialize(cancellationToken);
+    try {
+        co_await controller->Initialize(cancellationToken);
+    } catch (const engine::tasks::OperationCanceledException&) {
+        throw;  // shutting down: nothing to go back to
+    } catch (const std::exception& e) {
+        // Entering completes, so the loading overlay hides; Run then goes back to the menu.
+        engine::log::DebugLog::Error(std::string("CoreGameState: the run could not be built: ") + e.what());
+        _buildFailed = true;
+        co_return;
+    }
 
     if (auto* ui = controller->CoreGameplayContext()->CoreGameplayUIContainer().Get()) {
         _goToMainMenuSubscription = ui->GoToMainMenu.Add([this] { OnGoToMainMenu(); });
         // Newest on the stack, so the run cannot be left again while it is being torn down.
         AddDisposable(Disposables, [this] { _goToMainMenuSubscription.Dispose(); });
     }
+}
+
+void CoreGameState::Run() {
+    if (_buildFailed) _stateHandler->MoveToMainMenu();
 }
 
 void CoreGameState::OnGoToMainMenu() {

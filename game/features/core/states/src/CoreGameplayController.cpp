@@ -19,6 +19,7 @@
 #include "core/services/perks/PerksService.h"
 #include "core/services/waves/WavesService.h"
 #include "core/ui/CoreGameplayUIContainer.h"
+#include "core/ui/popups/PopupManager.h"
 #include "disposable/DisposablesExtensions.h"
 #include "engine/assets/AssetSystem.h"
 #include "engine/core/Scene.h"
@@ -104,12 +105,18 @@ engine::tasks::Task<void> CoreGameplayController::Initialize(
     auto gameActionsService =
         std::make_shared<GameActionsService>(configService, _deviceDataProvider, logger);
     auto currencyService = std::make_shared<CurrencyService>(*config, _deviceDataProvider, logger);
-    // No popup manager exists yet to show the perk choice; the request is bound once there is one.
-    auto experienceService = std::make_shared<ExperienceService>(configService, nullptr, logger);
+    // The interface exists already, so the services' popup requests reach its manager from the start.
+    auto popups = ui->PopupManager();
+    auto request = [popups](PopupType type) {
+        return [popups, type] {
+            if (auto* manager = popups.Get()) manager->SetPopupRequest(PopupRequest(type, true));
+        };
+    };
+    auto experienceService =
+        std::make_shared<ExperienceService>(configService, request(PopupType::Perks), logger);
     auto perksService = std::make_shared<PerksService>(configService, logger);
-    // The win request is bound once a popup manager exists.
-    auto wavesService = std::make_shared<WavesService>(configService, _deviceDataProvider, nullptr,
-                                                       level->BossIntroBanner(), logger);
+    auto wavesService = std::make_shared<WavesService>(
+        configService, _deviceDataProvider, request(PopupType::Win), level->BossIntroBanner(), logger);
     auto heroService = std::make_shared<HeroService>(configService, *config, _deviceDataProvider, logger);
     // The level's spawner does not spawn enemies yet, so the service is handed none.
     auto enemiesService = AddToDisposables(

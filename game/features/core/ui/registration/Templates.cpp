@@ -1,6 +1,7 @@
-// Registers the "CoreGameplayUIContainer" template.
+// Registers the "CoreGameplayUIContainer" template and the perk icons.
 #include "core/data/GameplayTemplates.h"
 #include "core/ui/UIContainerTemplate.h"
+#include "core/ui/popups/PerkIcons.h"
 #include "engine/assets/AssetSystem.h"
 
 namespace game {
@@ -9,6 +10,7 @@ namespace {
 const bool kRegistered = [] {
     engine::assets::AssetSystem::Instance().RegisterTemplate(GameplayTemplates::UIContainerTemplateKey,
                                                              BuildCoreGameplayUIContainer);
+    PerkIcons::Register(engine::assets::AssetSystem::Instance());
     return true;
 }();
 

@@ -4,14 +4,27 @@
 #include "core/ui/ExperienceLevelDisplay.h"
 #include "core/ui/LaunchBallButton.h"
 #include "core/ui/ProgressBar.h"
+#include "core/ui/popups/PopupManager.h"
 
 namespace game {
 
 void CoreGameplayUIContainer::Init(const CoreGameplayContext& context) {
+    if (_popupManager) _popupManager->Init(context);
     if (_launchBallButton) _launchBallButton->Init(context);
     if (_currencyDisplay) _currencyDisplay->Init(context);
     if (_progressBar) _progressBar->Init(context);
     if (_experienceLevelDisplay) _experienceLevelDisplay->Init(context);
+    _settingsSubscription.Dispose();
+    if (_settingsButton)
+        _settingsSubscription = _settingsButton->OnClick().Add([this] { OpenSettingsPopup(); });
+}
+
+void CoreGameplayUIContainer::OnDestroy() {
+    _settingsSubscription.Dispose();
+}
+
+void CoreGameplayUIContainer::OpenSettingsPopup() {
+    if (_popupManager) _popupManager->SetPopupRequest(PopupRequest(PopupType::Settings, true));
 }
 
 void CoreGameplayUIContainer::SetHud(engine::Handle<game::LaunchBallButton> launchBallButton,

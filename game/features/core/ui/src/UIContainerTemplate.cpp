@@ -1,5 +1,6 @@
 #include "core/ui/UIContainerTemplate.h"
 
+#include <cmath>
 #include <string>
 
 #include "core/ui/CoreGameplayUIContainer.h"
@@ -7,9 +8,11 @@
 #include "core/ui/ExperienceLevelDisplay.h"
 #include "core/ui/LaunchBallButton.h"
 #include "core/ui/ProgressBar.h"
+#include "core/ui/popups/PopupsTemplate.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFactory.h"
 #include "palette/Palette.h"
+#include "raster/Raster.h"
 
 namespace game {
 namespace {
@@ -109,6 +112,38 @@ engine::Handle<LaunchBallButton> BuildLaunchButton(engine::Scene& scene, engine:
     return launch;
 }
 
+// A gear: teeth around a ring, in the label colour of the button it sits on.
+engine::render::SpritePtr GearIcon() {
+    static const engine::render::SpritePtr gear = [] {
+        constexpr int kPixels = 96;
+        Raster raster(kPixels, kPixels);
+        constexpr engine::Vec2 c{kPixels / 2.f, kPixels / 2.f};
+        for (int i = 0; i < 8; ++i) {
+            float a = static_cast<float>(i) * 45.f * engine::kDeg2Rad;
+            engine::Vec2 dir{std::cos(a), std::sin(a)};
+            raster.Capsule(c + dir * (0.3f * kPixels), c + dir * (0.38f * kPixels), 0.07f * kPixels,
+                           engine::Color::White());
+        }
+        raster.Ring(c.x, c.y, 0.17f * kPixels, 0.31f * kPixels, engine::Color::White());
+        return raster.ToSprite("SettingsGear", kPixels);
+    }();
+    return gear;
+}
+
+engine::Handle<engine::ui::Button> BuildSettingsButton(engine::Scene& scene, engine::SceneObject* hud) {
+    auto button =
+        ui::CreateButton(scene, "SettingsButton", hud, "", palette::Secondary, palette::TextOnAccent);
+    auto* rect = button->Owner().GetComponentPtr<ui::RectTransform>();
+    rect->Place({1, 0}, {150, 150}, {-40, 36}, {1, 0});
+    if (auto image = button->Owner().GetComponent<ui::Image>())
+        image->SetShape(engine::render::ShapeKind::Circle);
+    auto icon = ui::CreateImage(scene, "Gear", &button->Owner(), palette::TextOnAccent);
+    icon->SetSprite(GearIcon());
+    icon->SetRaycastTarget(false);
+    icon->Rect()->Stretch(28, 28, 28, 28);
+    return button;
+}
+
 }  // namespace
 
 engine::Handle<engine::SceneObject> BuildCoreGameplayUIContainer(engine::Scene& scene,
@@ -129,10 +164,15 @@ engine::Handle<engine::SceneObject> BuildCoreGameplayUIContainer(engine::Scene& 
     auto waves = BuildWaveProgress(scene, &bar->Owner());
     auto experience = BuildExperienceDisplay(scene, &bar->Owner());
     auto launch = BuildLaunchButton(scene, &hud->Owner(), coins);
+    auto settings = BuildSettingsButton(scene, &hud->Owner());
+    // A sibling of the HUD, drawn over it, so that hiding the HUD leaves the popups alone.
+    auto popups = BuildPopups(scene, &root->Owner());
 
     auto container = root->Owner().AddComponent<CoreGameplayUIContainer>();
     container->SetHudParentObject(hud->OwnerHandle());
     container->SetHud(launch, coins, waves, experience);
+    container->SetPopupManager(popups);
+    container->SetSettingsButton(settings);
     return root->OwnerHandle();
 }
 

@@ -4,13 +4,18 @@
 // on to the components below them. Immutable after construction; main thread only.
 //
 // Ownership: the context shares the run's services, its configuration and its asset provider; the
-// three scene parts and the popup manager are held by Handle (they read as null once destroyed with
-// the run). The gameplay types are declared here only, each in namespace game, so any component can
-// hold a context without pulling in the whole run. Services that a build does not have yet are null.
+// three scene parts, the popup manager and the HUD root are held by Handle (they read as null once
+// destroyed with the run). The gameplay types are declared here only, each in namespace game, so any
+// component can hold a context without pulling in the whole run. Services that a build does not have yet are
+// null.
 #include <memory>
 
 #include "engine/core/Handle.h"
 #include "engine/tasks/CancellationToken.h"
+
+namespace engine {
+class SceneObject;
+}
 
 namespace game {
 
@@ -35,8 +40,8 @@ class IConfigService;
 
 class CoreGameplayContext final {
   public:
-    // Stores each argument as given. PopupManager is taken from the interface (null when the
-    // interface is null or has no popup manager).
+    // Stores each argument as given. PopupManager and HudParentObject are taken from the interface
+    // (null when the interface is null or has none).
     CoreGameplayContext(engine::tasks::CancellationToken cancellationToken,
                         std::shared_ptr<game::IAssetProvider> assetProvider,
                         std::shared_ptr<game::DeviceDataProvider> deviceDataProvider,
@@ -68,6 +73,8 @@ class CoreGameplayContext final {
     }
     const engine::Handle<game::CoreGameplayCamera>& CoreGameplayCamera() const { return _coreGameplayCamera; }
     const engine::Handle<game::PopupManager>& PopupManager() const { return _popupManager; }
+    // The interface's HUD root, which the bonus freeze hides; so the level needs no interface type.
+    const engine::Handle<engine::SceneObject>& HudParentObject() const { return _hudParentObject; }
     const std::shared_ptr<game::config::IConfigService>& ConfigService() const { return _configService; }
     const std::shared_ptr<game::GameActionsService>& GameActionsService() const {
         return _gameActionsService;
@@ -88,6 +95,7 @@ class CoreGameplayContext final {
     engine::Handle<game::CoreGameplayUIContainer> _coreGameplayUIContainer;
     engine::Handle<game::CoreGameplayCamera> _coreGameplayCamera;
     engine::Handle<game::PopupManager> _popupManager;
+    engine::Handle<engine::SceneObject> _hudParentObject;
     std::shared_ptr<game::config::IConfigService> _configService;
     std::shared_ptr<game::GameActionsService> _gameActionsService;
     std::shared_ptr<game::CurrencyService> _currencyService;

@@ -2,13 +2,13 @@
 // PachinkoBonusCounter: the bonus target of a board layout, a solid circle that balls bounce off.
 // Every contact that begins fills it by one hit; the hit that fills it breaks it (collider off) and
 // starts the bonus sequence: the global time scale goes to 0, the HUD root hides and the camera
-// zooms for 1.38 s of real time; then time runs again at scale 1 (whatever it was before), the HUD
-// shows, and after 0.02 s of game time the camera shakes and `CurrentRewardCoins()` extra balls are
-// asked of the spawner at the counter's position (refused ones are skipped). After
-// `CooldownWhenBroken()` seconds of game time it comes back empty with its collider on. The burst is
-// BonusCoinsReward plus the MoreBonusBalls perk. Sounds play only when an audio manager exists.
-// The sequence stops with the component; one destroyed during the freeze puts the time scale back
-// to 1. Main thread only.
+// zooms for 1.38 s of real time; then time runs again at scale 1 (unless a popup that pauses the
+// game was shown meanwhile: that one keeps it paused until it closes), the HUD shows, and after 0.02 s of
+// game time the camera shakes and `CurrentRewardCoins()` extra balls are asked of the spawner at the
+// counter's position (refused ones are skipped). After `CooldownWhenBroken()` seconds of game time it comes
+// back empty with its collider on. The burst is BonusCoinsReward plus the MoreBonusBalls perk. Sounds play
+// only when an audio manager exists. The sequence stops with the component; one destroyed during the freeze
+// puts the time scale back to 1. Main thread only.
 #include <memory>
 #include <string>
 
@@ -27,6 +27,7 @@ namespace game {
 
 class CoreGameplayCamera;
 class GameSettings;
+class PopupManager;
 class PachinkoBallSpawner;
 class PerksService;
 
@@ -51,11 +52,13 @@ class PachinkoBonusCounter final : public engine::Component {
     float _cameraMovementYAmount = 1;  // how far the camera moves up for it
 
     // Any service may be null: without perks the burst is BonusCoinsReward, without a spawner no
-    // ball is released, without a camera or HUD root those steps are skipped.
+    // ball is released, without a camera or HUD root those steps are skipped. The popup manager
+    // tells whether a pausing popup holds the game when the freeze ends.
     void Init(std::shared_ptr<PerksService> perksService,
               engine::Handle<PachinkoBallSpawner> pachinkoBallSpawner,
               engine::Handle<CoreGameplayCamera> coreGameplayCamera, const GameSettings& gameSettings,
-              engine::Handle<engine::SceneObject> hudParentObject);
+              engine::Handle<engine::SceneObject> hudParentObject,
+              engine::Handle<PopupManager> popupManager = {});
 
     int NeededCollisions() const { return _neededCollisions; }
     int RewardCoins() const { return _rewardCoins; }
@@ -87,6 +90,7 @@ class PachinkoBonusCounter final : public engine::Component {
     engine::Handle<PachinkoBallSpawner> _pachinkoBallSpawner;
     engine::Handle<CoreGameplayCamera> _coreGameplayCamera;
     engine::Handle<engine::SceneObject> _hudParentObject;
+    engine::Handle<PopupManager> _popupManager;
     int _neededCollisions = 0;
     int _rewardCoins = 0;
     int _currentRewardCoins = 0;

@@ -1,10 +1,10 @@
-#include "Raster.h"
+#include "raster/Raster.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-namespace game::level_art {
+namespace game {
 
 using engine::Color;
 using engine::Vec2;
@@ -138,4 +138,4 @@ engine::render::SpritePtr Raster::ToSprite(std::string name, float pixelsPerUnit
     return s;
 }
 
-}  // namespace game::level_art
+}  // namespace game

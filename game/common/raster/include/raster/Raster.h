@@ -1,7 +1,8 @@
 #pragma once
 // Raster: an RGBA image being painted by code, with straight-alpha "over" blending and anti-aliased
-// primitives, for the level's procedural art. Coordinates are pixels, y down; a pixel's centre is
-// at (x + 0.5, y + 0.5). Optionally x wraps, so an image can tile horizontally. Not thread-safe.
+// primitives, for the game's procedural art (the level's backdrops and icons, the interface's icons).
+// Coordinates are pixels, y down; a pixel's centre is at (x + 0.5, y + 0.5). Optionally x wraps, so an image
+// can tile horizontally. Not thread-safe.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,7 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/Sprite.h"
 
-namespace game::level_art {
+namespace game {
 
 class Raster {
   public:
@@ -41,4 +42,4 @@ class Raster {
     std::vector<std::uint8_t> _px;
 };
 
-}  // namespace game::level_art
+}  // namespace game

@@ -1,0 +1,25 @@
+#include "core/ui/popups/LosePopup.h"
+
+#include "core/audio/AudioManager.h"
+#include "core/ui/CoreGameplayUIContainer.h"
+
+namespace game {
+
+void LosePopup::OnShow() {
+    if (_restartButton)
+        _restartSubscription = _restartButton->OnClick().Add([this] { OnRestartButtonClick(); });
+    PauseGame();
+    if (auto* audio = AudioManager::Instance()) audio->PlayDefeatSound();
+}
+
+void LosePopup::OnHide() {
+    _restartSubscription.Dispose();
+}
+
+void LosePopup::OnRestartButtonClick() {
+    ResumeGame();
+    const auto* context = Context();
+    if (auto* ui = context ? context->CoreGameplayUIContainer().Get() : nullptr) ui->InvokeGoToMainMenu();
+}
+
+}  // namespace game

@@ -1,0 +1,94 @@
+#pragma once
+// A local stand-in for the product-analytics service's client library. Nothing goes on the
+// network: every call is recorded (sdk/recording/CallRecorder.h; the outbox file is
+// "sdk_outbox/product_analytics.jsonl" in the data folder), events and user-property changes wait
+// in the client's queue until UploadEvents sends them as one batch, and a scripted upload failure
+// keeps them queued for the next upload. The API key and the user id appear in the outbox only by
+// a short prefix. Any call can be scripted to fail (Failures()).
+//
+// The library's default client is process-wide, as the real one's is: the application installs it
+// (with the file system and the data folder) once at start, and tests install their own.
+//
+// Calls are made on the main thread; the client is also safe from other threads.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/platform/FileSystem.h"
+#include "sdk/recording/CallRecorder.h"
+#include "sdk/recording/DefaultInstance.h"
+#include "sdk/recording/ScriptedFailures.h"
+
+namespace sdk::product_analytics {
+
+// Event properties: a JSON object whose members keep their kinds (integers, doubles, strings,
+// booleans, null, nested values).
+using Properties = nlohmann::ordered_json;
+// Tracking options by name ("disableCountry", "disableCarrier"), in the order given.
+using TrackingOptions = std::vector<std::pair<std::string, bool>>;
+
+class ProductAnalyticsClient {
+  public:
+    static constexpr const char* ServiceName = "product_analytics";
+
+    // Records in memory only.
+    ProductAnalyticsClient();
+    // Also writes the outbox under `dataFolder` through `fileSystem`.
+    ProductAnalyticsClient(std::shared_ptr<engine::platform::IFileSystem> fileSystem, std::string dataFolder);
+
+    void EnableLogging(bool enabled);
+    void Initialize(const std::string& apiKey, const std::string& userId);
+    void SetTrackingOptions(const TrackingOptions& options);
+
+    // The library copies what it needs before it returns.
+    void LogEvent(const std::string& eventType, const Properties& eventProperties);
+    void LogEvent(const std::string& eventType);
+    // Sends the queued events and user-property changes as one batch ("upload" in the outbox). Before
+    // Initialize nothing is sent: the batch waits.
+    void UploadEvents();
+
+    void SetUserProperty(const std::string& key, bool value);
+    void SetUserProperty(const std::string& key, double value);
+    void SetUserProperty(const std::string& key, float value);
+    void SetUserProperty(const std::string& key, std::int32_t value);
+    void SetUserProperty(const std::string& key, std::int64_t value);
+    void SetUserProperty(const std::string& key, const std::string& value);
+    // Text literals are text, not bool.
+    void SetUserProperty(const std::string& key, const char* value);
+    void UnsetUserProperty(const std::string& key);
+
+    // Test side.
+    recording::CallRecorder& Recorder() { return _recorder; }
+    recording::ScriptedFailures& Failures() { return _failures; }
+    bool IsInitialized() const;
+    // Events and user-property changes waiting for the next upload.
+    std::size_t QueuedCount() const;
+    // The next `count` uploads fail: nothing is sent, the queue is kept.
+    void FailNextUploads(int count);
+
+  private:
+    void Record(const std::string& call, nlohmann::ordered_json args,
+                const std::vector<std::string>& secrets = {});
+    void SetTyped(const std::string& key, const char* type, nlohmann::ordered_json value);
+    void Enqueue(nlohmann::ordered_json item);
+
+    recording::CallRecorder _recorder;
+    recording::ScriptedFailures _failures{ServiceName};
+    mutable std::mutex _mutex;
+    bool _initialized = false;
+    int _failingUploads = 0;
+    std::vector<nlohmann::ordered_json> _queue;
+};
+
+// The library's default client (see recording/DefaultInstance.h).
+using DefaultClient = recording::DefaultInstance<ProductAnalyticsClient>;
+inline std::shared_ptr<ProductAnalyticsClient> GetDefaultClient() {
+    return DefaultClient::Get();
+}
+using ScopedDefaultClient = DefaultClient::Scoped;
+
+}  // namespace sdk::product_analytics
