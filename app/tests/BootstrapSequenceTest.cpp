@@ -164,6 +164,8 @@ TEST(BootstrapSequence, EveryStepRunsOnceInItsOrderAndThenTheMenuOpens) {
     ASSERT_TRUE(reached);
     EXPECT_EQ(violations, Names{});
     EXPECT_EQ(furthest, steps.size());
+    // The store's thread may still be finishing a line it logged: read under the same lock.
+    std::lock_guard lock(mutex);
     for (const auto* once :
          {"FlowTracker: FlowTracker initialized", "PersistentStorage: Initializing PersistentStorage...",
           "InstallationTokenProvider: InstallationToken initialized.",
