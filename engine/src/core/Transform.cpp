@@ -7,6 +7,7 @@
 namespace engine {
 namespace {
 Vec2 Rotate(Vec2 v, float degrees) {
+    if (degrees == 0) return v;  // most objects are not turned: no trigonometry for them
     float r = degrees * kDeg2Rad;
     float c = std::cos(r), s = std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
@@ -39,11 +40,17 @@ Vec2 Transform::InverseTransformPoint(Vec2 world) const {
     return {_localScale.x != 0 ? v.x / _localScale.x : 0, _localScale.y != 0 ? v.y / _localScale.y : 0};
 }
 
+float Transform::WorldZ() const {
+    const Transform* p = ParentTransform();
+    return p ? p->WorldZ() + _localPosition.z : _localPosition.z;
+}
+
 Vec3 Transform::Position() const {
     const Transform* p = ParentTransform();
     if (!p) return _localPosition;
     Vec2 xy = p->TransformPoint(_localPosition.xy());
-    return {xy.x, xy.y, p->Position().z + _localPosition.z};
+    // z on its own walk up: asking the parent for its whole position would walk the chain once per level.
+    return {xy.x, xy.y, p->WorldZ() + _localPosition.z};
 }
 
 void Transform::SetPosition(Vec3 world) {
@@ -53,7 +60,7 @@ void Transform::SetPosition(Vec3 world) {
         return;
     }
     Vec2 local = p->InverseTransformPoint(world.xy());
-    _localPosition = {local.x, local.y, world.z - p->Position().z};
+    _localPosition = {local.x, local.y, world.z - p->WorldZ()};
 }
 
 float Transform::Rotation() const {

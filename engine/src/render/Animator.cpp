@@ -47,6 +47,7 @@ int Animator::StringToHash(std::string_view name) {
 }
 
 Animator::Parameter& Animator::Declare(int id, Kind kind) {
+    _settled = false;
     for (auto& p : _parameters) {
         if (p.id != id) continue;
         if (p.kind != kind) {
@@ -102,6 +103,7 @@ void Animator::SetBool(int id, bool value) {
     Parameter* p = Find(id, Kind::Bool, "set bool");
     if (!p || p->value == value) return;
     p->value = value;
+    _settled = false;
     if (value) return;  // effects start in the late per-frame hook
     for (auto& playing : _playing) {
         if (playing.held && _bindings[playing.binding].id == id) playing.playback->Stop(EffectStop::Restore);
@@ -114,7 +116,10 @@ bool Animator::GetBool(int id) const {
 }
 
 void Animator::SetTrigger(int id) {
-    if (Parameter* p = Find(id, Kind::Trigger, "set trigger")) p->value = true;
+    if (Parameter* p = Find(id, Kind::Trigger, "set trigger")) {
+        p->value = true;
+        _settled = false;
+    }
 }
 
 void Animator::ResetTrigger(int id) {
@@ -160,6 +165,7 @@ void Animator::Start(std::size_t binding, bool held) {
 }
 
 void Animator::OnLateUpdate() {
+    if (_settled) return;
     const float dt = _unscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime();
     // Index loop: an effect's callback may set parameters, which only flags playbacks as stopped.
     for (std::size_t i = 0; i < _playing.size(); ++i) _playing[i].playback->Advance(dt);
@@ -181,9 +187,15 @@ void Animator::OnLateUpdate() {
         Start(b, true);
     }
     std::erase_if(_playing, [](const Playing& p) { return p.playback->Finished(); });
+    // With nothing playing and no trigger left set (an effect's start may set one), every true
+    // bool's effect would be playing: only a parameter change can give the next pass work.
+    _settled = _playing.empty() &&
+               std::none_of(_parameters.begin(), _parameters.end(),
+                            [](const Parameter& p) { return p.kind == Kind::Trigger && p.value; });
 }
 
 void Animator::OnHide() {
+    _settled = false;  // bool effects start again when it shows
     for (std::size_t i = 0; i < _playing.size(); ++i) {
         _playing[i].playback->Stop(_playing[i].held ? EffectStop::Restore : EffectStop::Settle, false);
     }

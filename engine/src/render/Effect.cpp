@@ -77,7 +77,10 @@ EffectPlayback::EffectPlayback(std::shared_ptr<const Effect> effect, SceneObject
     };
     const std::weak_ptr<SpriteRenderer> none;
     const auto& target = _effect->target.Weak();
-    if (target.owner_before(none) || none.owner_before(target)) {
+    const bool touchesRenderers = _effect->kind != EffectKind::Callback && _effect->kind != EffectKind::Wait;
+    if (!touchesRenderers) {
+        // Nothing to capture: a callback or a pause on a large object starts as cheaply as on a small one.
+    } else if (target.owner_before(none) || none.owner_before(target)) {
         capture(_effect->target);  // narrowed: a renderer that is gone leaves nothing to act on
     } else {
         for (const auto& h : object.GetComponentsInChildren<SpriteRenderer>(true)) capture(h);

@@ -177,6 +177,35 @@ TEST_F(AnimatorTest, ATriggerEffectPreemptsABoolEffectOfItsKindWhichThenResumes)
     EXPECT_EQ(animator->PlayingCount(), 0);
 }
 
+TEST_F(AnimatorTest, AnAnimatorIdleForLongStillAnswersEveryChange) {
+    // Idle animators skip their late hook's work; each kind of change must still reach them.
+    Probe onTrigger, onBool;
+    animator->OnTrigger(kBounce, onTrigger.Make(0.1f));
+    animator->WhileBool(kIsWalking, onBool.Make(0.1f));
+    loop.RunFrames(30);
+    animator->SetTrigger(kBounce);
+    loop.RunFrames(1);
+    EXPECT_EQ(onTrigger.starts, 1);
+    loop.RunFrames(30);
+    animator->SetBool(kIsWalking, true);
+    loop.RunFrames(1);
+    EXPECT_EQ(onBool.starts, 1);
+    // Hidden while true and shown again after idle frames: the bool's effect starts again.
+    object->SetActive(false);
+    loop.RunFrames(5);
+    object->SetActive(true);
+    loop.RunFrames(1);
+    EXPECT_EQ(onBool.starts, 2);
+    // A bool declared true starts its effect without any other change.
+    static const int kGlowing = Animator::StringToHash("Glowing");
+    Probe declared;
+    animator->SetBool(kIsWalking, false);
+    loop.RunFrames(10);
+    animator->AddBool(kGlowing, true).WhileBool(kGlowing, declared.Make(0.1f));
+    loop.RunFrames(1);
+    EXPECT_EQ(declared.starts, 1);
+}
+
 TEST_F(AnimatorTest, EffectsHoldAtTimeScaleZeroUnlessOnRealTime) {
     animator->OnTrigger(kBounce, Effect::Fade(0, 0.2f));
     loop.RunFrames(1);

@@ -34,6 +34,7 @@ class Transform {
 
   private:
     const Transform* ParentTransform() const;
+    float WorldZ() const;  // the sum of the local z values from the root down
 
     SceneObject& _owner;
     Vec3 _localPosition{};

@@ -106,6 +106,8 @@ class Animator : public Component {
     std::vector<Playing> _playing;
     mutable std::unordered_set<int> _warned;
     bool _unscaledTime = false;
+    // Nothing plays and no parameter changed since the last pass: the late hook has nothing to do.
+    bool _settled = false;
 };
 
 }  // namespace engine::render

@@ -346,10 +346,19 @@ Bank Build() {
                        {Noise("vial_hit", 0.18f, 0.12f, 0.9f, 43),
                         Tone("vial_hit", ToneDesc(Waveform::Sine, Hz(A3), 0.2f, 0.35f, kPluck, Hz(E3)))}),
         0.6f);
-    equipment(HeroEquipmentType::Shuriken, swish("potion_launch", 44),
-              Arpeggio("potion_heal", {C5, E5, G5}, 0.08f, 0.4f, 0.28f), 0.6f);
+    // The potion: a cork's pop and a gulp, then the heal's rising chime.
     equipment(
-        HeroEquipmentType::Sword, swish("sword_launch", 45),
+        HeroEquipmentType::Shuriken,
+        ClipSynth::Concat("potion_launch",
+                          {Tone("pop", ToneDesc(Waveform::Sine, Hz(C5), 0.05f, 0.35f, kPluck, Hz(C6))),
+                           Tone("gulp", ToneDesc(Waveform::Sine, Hz(G3), 0.09f, 0.3f, kPluck, Hz(D4)))}),
+        Arpeggio("potion_heal", {C5, E5, G5}, 0.08f, 0.4f, 0.28f), 0.6f);
+    // The sword: a brighter, shorter swish than the javelin's, with a ring of steel in it.
+    equipment(
+        HeroEquipmentType::Sword,
+        ClipSynth::Mix("sword_launch", {Noise("sword_launch", 0.1f, 0.16f, 0.6f, 45),
+                                        Tone("sword_launch", ToneDesc(Waveform::Triangle, Hz(B5), 0.12f,
+                                                                      0.12f, kPluck, Hz(E5)))}),
         ClipSynth::Mix("sword_hit", {Tone("clang", ToneDesc(Waveform::Triangle, Hz(E5), 0.18f, 0.3f, kBell)),
                                      Tone("clang", ToneDesc(Waveform::Sine, Hz(B5), 0.14f, 0.15f, kBell)),
                                      Noise("clang", 0.04f, 0.1f, 0.5f, 46)}),

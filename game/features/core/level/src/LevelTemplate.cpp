@@ -10,6 +10,7 @@
 #include "core/level/CoreGameplayLevel.h"
 #include "core/level/EquipmentIcons.h"
 #include "core/level/PachinkoHorizontalMover.h"
+#include "core/level/characters/CharacterTemplates.h"
 #include "engine/assets/Asset.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/BoxCollider.h"
@@ -20,6 +21,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
 #include "palette/Palette.h"
+#include "utilities/ShapeKit.h"
 
 namespace game {
 namespace {
@@ -44,39 +46,15 @@ constexpr int Label = 6;  // numbers on the board parts, over their pictures
 constexpr int Ball = 10;
 constexpr int Effects = 11;  // level-up sparkles, over the balls
 constexpr int Arrow = 12;
-constexpr int Character = 20;
 constexpr int Banner = 40;
 }  // namespace order
 
 constexpr float kWallThickness = 0.07f;
 
-Handle<SceneObject> Node(Scene& scene, const std::string& name, SceneObject* parent, Vec2 position = {}) {
-    auto o = scene.CreateObject(name, parent);
-    o->GetTransform().SetLocalPosition(position);
-    return o;
-}
-
-Handle<SpriteRenderer> Paint(SceneObject& object, ShapeKind shape, Vec2 size, Color color, int sortingOrder) {
-    auto r = object.AddComponent<SpriteRenderer>();
-    r->SetShape(shape);
-    r->SetSize(size);
-    r->SetColor(color);
-    r->SetSortingOrder(sortingOrder);
-    return r;
-}
-
-Handle<SpriteRenderer> Shape(Scene& scene, const std::string& name, SceneObject* parent, ShapeKind shape,
-                             Vec2 position, Vec2 size, Color color, int sortingOrder) {
-    auto o = Node(scene, name, parent, position);
-    return Paint(*o, shape, size, color, sortingOrder);
-}
-
-Handle<SpriteRenderer> Polygon(Scene& scene, const std::string& name, SceneObject* parent, Vec2 position,
-                               std::vector<Vec2> points, Color color, int sortingOrder) {
-    auto r = Shape(scene, name, parent, ShapeKind::Polygon, position, {1, 1}, color, sortingOrder);
-    r->SetPolygon(std::move(points));
-    return r;
-}
+using shape_kit::Node;
+using shape_kit::Paint;
+using shape_kit::Polygon;
+using shape_kit::Shape;
 
 // A polyline wall: one edge collider for the physics, one thin bar per segment for the eye.
 Handle<SceneObject> Wall(Scene& scene, const std::string& name, SceneObject* parent,
@@ -370,40 +348,6 @@ Handle<SceneObject> BuildBackdrop(Scene& scene, SceneObject* parent, int theme,
     return backdrop;
 }
 
-// The hero: a small knight with a sword and a shield, standing on the ground line.
-Handle<game::Hero> BuildHero(Scene& scene, SceneObject* parent) {
-    auto hero = Node(scene, "Hero", parent, {-2.05f, level_art::kGroundY});
-    const int o = order::Character;
-    const Color armour = palette::Hero, dark = Color::Rgba(0x2a4f8aff), skin = Color::Rgba(0xf2c9a0ff);
-    Shape(scene, "Shadow", hero.Get(), ShapeKind::Circle, {0, 0.01f}, {0.6f, 0.1f},
-          Color::Black().WithAlpha(0.3f), o);
-    for (float x : {-0.09f, 0.09f}) {
-        Shape(scene, "Leg", hero.Get(), ShapeKind::RoundedRectangle, {x, 0.13f}, {0.11f, 0.26f}, dark, o + 1)
-            ->SetCornerRadius(0.04f);
-    }
-    Polygon(scene, "Cape", hero.Get(), {-0.12f, 0.42f}, {{0.06f, 0.2f}, {0.1f, -0.22f}, {-0.2f, -0.18f}},
-            palette::Danger, o + 1);
-    auto body = Shape(scene, "Body", hero.Get(), ShapeKind::RoundedRectangle, {0, 0.42f}, {0.36f, 0.38f},
-                      armour, o + 2);
-    body->SetCornerRadius(0.1f);
-    Shape(scene, "Belt", hero.Get(), ShapeKind::Rectangle, {0, 0.3f}, {0.36f, 0.05f}, palette::Coin, o + 3);
-    Shape(scene, "Head", hero.Get(), ShapeKind::Circle, {0.02f, 0.78f}, {0.3f, 0.3f}, skin, o + 3);
-    Polygon(scene, "Helmet", hero.Get(), {0.02f, 0.86f},
-            {{-0.17f, -0.02f}, {-0.12f, 0.1f}, {0, 0.15f}, {0.12f, 0.1f}, {0.17f, -0.02f}}, armour, o + 4);
-    Shape(scene, "Eye", hero.Get(), ShapeKind::Circle, {0.09f, 0.77f}, {0.05f, 0.05f}, palette::TextOnAccent,
-          o + 4);
-    auto sword = Node(scene, "Sword", hero.Get(), {0.24f, 0.44f});
-    sword->GetTransform().SetLocalRotation(-35);
-    Shape(scene, "Blade", sword.Get(), ShapeKind::Rectangle, {0, 0.22f}, {0.06f, 0.42f}, palette::Peg, o + 3);
-    Shape(scene, "Guard", sword.Get(), ShapeKind::Rectangle, {0, 0.02f}, {0.18f, 0.05f}, palette::Coin,
-          o + 4);
-    // The shield hangs on the back, behind the body.
-    Shape(scene, "Shield", hero.Get(), ShapeKind::Circle, {-0.19f, 0.45f}, {0.28f, 0.28f}, palette::Coin,
-          o + 1);
-    Shape(scene, "Boss", hero.Get(), ShapeKind::Circle, {-0.24f, 0.45f}, {0.1f, 0.1f}, dark, o + 1);
-    return hero->AddComponent<game::Hero>();
-}
-
 Handle<game::EnemySpawner> BuildEnemySpawner(Scene& scene, SceneObject* parent) {
     auto object = Node(scene, "EnemySpawner", parent);
     auto spawner = object->AddComponent<game::EnemySpawner>();
@@ -467,8 +411,9 @@ Handle<SceneObject> BuildCoreGameplayLevel(Scene& scene, SceneObject* parent) {
     chooser->_pachinkoBackgroundSprite1 = level_art::BoardPicture(1);
     chooser->_pachinkoBackgroundSprite2 = level_art::BoardPicture(2);
     chooser->_pachinkoBackgroundSprite3 = level_art::BoardPicture(3);
-    level->_hero = BuildHero(scene, combat.Get());
+    level->_hero = BuildHero(scene, combat.Get(), {-2.05f, level_art::kGroundY});
     level->_enemySpawner = BuildEnemySpawner(scene, combat.Get());
+    level->_enemySpawner->_hero = level->_hero;
     level->_bossIntroBanner = BuildBossBanner(scene, combat.Get());
     level->_combatAreaBackgroundController = chooser;
 

@@ -118,10 +118,10 @@ engine::tasks::Task<void> CoreGameplayController::Initialize(
     auto wavesService = std::make_shared<WavesService>(
         configService, _deviceDataProvider, request(PopupType::Win), level->BossIntroBanner(), logger);
     auto heroService = std::make_shared<HeroService>(configService, *config, _deviceDataProvider, logger);
-    // The level's spawner does not spawn enemies yet, so the service is handed none.
+    // The level's spawner: the first wave is ordered now and spawns once the level is initialised.
     auto enemiesService = AddToDisposables(
         std::make_shared<EnemiesService>(
-            wavesService, heroService, std::weak_ptr<IEnemySpawner>(),
+            wavesService, heroService, std::weak_ptr<IEnemySpawner>(level->EnemySpawner().Weak()),
             [currencyService](std::int64_t coins) {
                 currencyService->ChangeCurrencyAmount(Currency::Coins, coins);
             },

@@ -21,6 +21,8 @@ class FakeEnemy final : public IEnemy {
     int WorldSpawnPos() const override { return lane; }
     int GetCoinsReward() const override { return coins; }
     int GetExperienceReward() const override { return xp; }
+    bool Dead() const override { return false; }
+    void Damage(int /*damage*/) override {}
     engine::Vec2 position;
     int lane, coins, xp;
 };

@@ -6,6 +6,7 @@
 // fails the load with std::runtime_error. Read-only once loaded; main thread only.
 #include <memory>
 
+#include "core/data/EnemiesVisualsSettings.h"
 #include "core/data/EquipmentVisualsSettings.h"
 #include "core/data/GameSettings.h"
 #include "core/data/GameplayTemplates.h"
@@ -13,9 +14,6 @@
 #include "game_configuration/api/OfflineConfigDataLoader.h"
 
 namespace game {
-
-// Visuals settings of enemies and equipment; their members arrive with the enemies and equipment.
-class EnemiesVisualsSettings : public engine::assets::SettingsAsset {};
 
 class GameplayTemplatesScriptable final : public engine::assets::SettingsAsset {
   public:

@@ -1,7 +1,8 @@
 #pragma once
-// What the enemies service needs of an enemy in combat: where it stands, which lane it came from,
-// and what its kill pays. The enemy component implements it; the service holds enemies weakly, so an
-// enemy destroyed without dying simply drops out of the queries. Main thread only.
+// What the enemies service and the hero's weapons need of an enemy in combat: where it stands, which
+// lane it came from, what its kill pays, whether it is dead and how it takes a hit. The enemy
+// component implements it; the service holds enemies weakly, so an enemy destroyed without dying
+// simply drops out of the queries. Main thread only.
 #include "engine/core/Math.h"
 
 namespace game {
@@ -15,6 +16,10 @@ class IEnemy {
     virtual int WorldSpawnPos() const = 0;
     virtual int GetCoinsReward() const = 0;
     virtual int GetExperienceReward() const = 0;
+    // True once its death has been reported (it stays false while the service handles the kill).
+    virtual bool Dead() const = 0;
+    // A weapon's hit; ignored by the health of a dead enemy.
+    virtual void Damage(int damage) = 0;
 };
 
 }  // namespace game

@@ -1,0 +1,197 @@
+#include "CharacterArt.h"
+
+#include <cmath>
+#include <memory>
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/ClipAnimation.h"
+#include "engine/render/WorldText.h"
+#include "palette/Palette.h"
+
+namespace game::character_art {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+using engine::render::Effect;
+
+// A number that rises and fades out, restarted by each Play.
+engine::render::AnimationClipPtr FloatingNumberClip(Handle<SceneObject> node,
+                                                    Handle<engine::render::WorldText> text, Vec2 from,
+                                                    Color color) {
+    auto place = [node, text, from, color](float progress) {
+        if (auto* o = node.Get()) o->GetTransform().SetLocalPosition(Vec2{from.x, from.y + 0.45f * progress});
+        if (auto* t = text.Get())
+            t->SetColor(color.WithAlpha(progress < 0.55f ? 1.f : (1 - progress) / 0.45f));
+    };
+    auto hide = [text, color] {
+        if (auto* t = text.Get()) t->SetColor(color.WithAlpha(0));
+    };
+    return engine::render::MakeClip("FloatingNumber", {Effect::Callback(0.7f, place, hide)});
+}
+
+Handle<engine::render::ClipAnimation> FloatingNumber(Scene& scene, const std::string& name,
+                                                     SceneObject* parent, Vec2 at, Color color,
+                                                     Handle<engine::render::WorldText>& text) {
+    auto node = Node(scene, name, parent, at);
+    text = node->AddComponent<engine::render::WorldText>();
+    text->SetHeight(0.24f);
+    text->SetBold(true);
+    text->SetColor(color.WithAlpha(0));
+    text->SetOutlineColor(palette::Night);
+    text->SetSortingOrder(order::Numbers);
+    auto animation = node->AddComponent<engine::render::ClipAnimation>();
+    animation->SetClip(FloatingNumberClip(node, text, at, color));
+    return animation;
+}
+
+}  // namespace
+
+Color Darker(Color c, float factor) {
+    return {c.r * factor, c.g * factor, c.b * factor, c.a};
+}
+
+Handle<SpriteFlasher> AddFlasher(SceneObject& root, SceneObject& figure) {
+    auto flasher = root.AddComponent<SpriteFlasher>();
+    // The figure's larger parts carry the flash; eyes, teeth and trims would only add work each
+    // frame of it (characters are hurt often) without showing more.
+    for (const auto& r : figure.GetComponentsInChildren<SpriteRenderer>(true)) {
+        const Vec2 size = r->GetSize();
+        if (r->GetShape() == ShapeKind::Polygon || size.x * size.y >= 0.012f)
+            flasher->_spriteRenderers.push_back(r);
+    }
+    return flasher;
+}
+
+void AnimateFigure(engine::render::Animator& animator, SceneObject& figure, const Motion& motion,
+                   std::function<void()> onAttack) {
+    const Handle<SceneObject> f = figure.Self();
+    const engine::Vec3 rest = figure.GetTransform().LocalPosition();
+    const engine::Vec3 restScale = figure.GetTransform().LocalScale();
+    const float restRotation = figure.GetTransform().LocalRotation();
+
+    auto bob = [f, rest, restScale, motion](float p) {
+        auto* o = f.Get();
+        if (!o) return;
+        const float squash = motion.bobSquash * std::sin(2 * kPi * p);
+        o->GetTransform().SetLocalScale(
+            {restScale.x * (1 + squash), restScale.y * (1 - squash), restScale.z});
+        engine::Vec3 at = o->GetTransform().LocalPosition();
+        at.y = rest.y + motion.bobHop * std::sin(kPi * p);
+        o->GetTransform().SetLocalPosition(at);
+    };
+    auto settle = [f, rest, restScale] {
+        if (auto* o = f.Get()) {
+            o->GetTransform().SetLocalScale(restScale);
+            engine::Vec3 at = o->GetTransform().LocalPosition();
+            at.y = rest.y;
+            o->GetTransform().SetLocalPosition(at);
+        }
+    };
+    auto fired = std::make_shared<bool>(false);
+    auto lunge = [f, rest, motion, fired, onAttack](float p) {
+        if (p <= 0) *fired = false;
+        if (auto* o = f.Get()) {
+            engine::Vec3 at = o->GetTransform().LocalPosition();
+            at.x = rest.x - motion.lunge * std::sin(kPi * p);
+            o->GetTransform().SetLocalPosition(at);
+        }
+        if (p >= 0.5f && !*fired) {
+            *fired = true;
+            if (onAttack) onAttack();
+        }
+    };
+    auto recoil = [f, rest, motion](float p) {
+        if (auto* o = f.Get()) {
+            engine::Vec3 at = o->GetTransform().LocalPosition();
+            at.x = rest.x + motion.recoil * std::sin(kPi * p);
+            o->GetTransform().SetLocalPosition(at);
+        }
+    };
+    auto backInPlace = [f, rest] {
+        if (auto* o = f.Get()) {
+            engine::Vec3 at = o->GetTransform().LocalPosition();
+            at.x = rest.x;
+            o->GetTransform().SetLocalPosition(at);
+        }
+    };
+    auto topple = [f, restRotation, motion](float p) {
+        if (auto* o = f.Get())
+            o->GetTransform().SetLocalRotation(restRotation - motion.topple * (1 - (1 - p) * (1 - p)));
+    };
+
+    animator.WhileBool("IsWalking", Effect::Callback(motion.bobPeriod, bob, settle))
+        .AddBool("IsDead")
+        .OnTrigger("Attack", Effect::Callback(motion.lungeTime, lunge, backInPlace))
+        .OnTrigger("Hurt", Effect::Callback(0.16f, recoil, backInPlace))
+        .OnTrigger("Die", Effect::Callback(0.6f, topple))
+        .OnTrigger("Die", Effect::Fade(motion.fadeTo, 0.85f));
+}
+
+Handle<CharacterHealthDisplay> BuildHealthDisplay(Scene& scene, SceneObject* parent,
+                                                  const HealthBarLook& look) {
+    const Vec2 at = look.at;
+    const float width = look.width;
+    auto bar = Node(scene, "HealthBar", parent, at);
+    auto display = bar->AddComponent<CharacterHealthDisplay>();
+    Rounded(scene, "Back", bar.Get(), {}, {width, 0.13f}, 0.05f, palette::Night.WithAlpha(0.85f),
+            order::HealthBar);
+    auto fill = Shape(scene, "Fill", bar.Get(), ShapeKind::Rectangle, {}, {width - 0.04f, 0.08f},
+                      palette::Health, order::HealthBar + 1);
+    fill->SetFillMethod(engine::render::FillMethod::Horizontal);
+    display->_fillImage = fill;
+    auto number = Node(scene, "HealthText", bar.Get(), {0, 0.005f});
+    auto text = number->AddComponent<engine::render::WorldText>();
+    text->SetHeight(look.textHeight);
+    text->SetBold(true);
+    text->SetColor(palette::TextPrimary);
+    text->SetOutlineColor(palette::Night);
+    text->SetSortingOrder(order::HealthBar + 2);
+    display->_healthText = text;
+
+    for (int i = 0; i < look.damageSlots; ++i) {
+        // Side by side (alternately a little higher), so numbers in quick succession do not overlap.
+        const float x = 0.24f * (static_cast<float>(i) - static_cast<float>(look.damageSlots - 1) / 2);
+        Handle<engine::render::WorldText> slotText;
+        display->_damageNumbersAnimations.push_back(
+            FloatingNumber(scene, "DamageNumber_" + std::to_string(i), bar.Get(),
+                           {x, 0.2f + 0.07f * static_cast<float>(i % 2)}, palette::Danger, slotText));
+        display->_damageNumbersTexts.push_back(slotText);
+    }
+    if (look.healNumber) {
+        Handle<engine::render::WorldText> healText;
+        display->_healNumberAnimation =
+            FloatingNumber(scene, "HealNumber", bar.Get(), {0, 0.22f}, palette::Success, healText);
+        display->_healNumberText = healText;
+    }
+    return display;
+}
+
+engine::render::ParticleBurstSettings Sparks(Color color, int count, engine::render::ParticleShape shape,
+                                             float direction, float spread) {
+    engine::render::ParticleBurstSettings s;
+    s.count = count;
+    s.shape = shape;
+    s.color = color;
+    s.size = 0.08f;
+    s.directionDegrees = direction;
+    s.spreadDegrees = spread;
+    s.speedMin = 1.2f;
+    s.speedMax = 2.6f;
+    s.lifetimeMin = 0.2f;
+    s.lifetimeMax = 0.4f;
+    s.gravity = 3;
+    return s;
+}
+
+Handle<engine::render::ParticleBurst> Burst(Scene& scene, const std::string& name, SceneObject* parent,
+                                            const engine::render::ParticleBurstSettings& settings,
+                                            int sortingOrder) {
+    auto o = Node(scene, name, parent);
+    auto burst = o->AddComponent<engine::render::ParticleBurst>(settings);
+    burst->SetSortingOrder(sortingOrder);
+    return burst;
+}
+
+}  // namespace game::character_art

@@ -1,0 +1,26 @@
+#include "core/level/characters/HeroEquipmentBullet.h"
+
+#include "engine/core/SceneObject.h"
+
+namespace game {
+
+void HeroEquipmentBullet::OnCreate() {
+    _updateIcon = static_cast<bool>(_equipmentIconRenderer);
+}
+
+void HeroEquipmentBullet::SetActive(bool active) {
+    Owner().SetActive(active);
+    if (!active) return;
+    if (auto* flight = _flightAnimation.Get()) flight->Play();
+}
+
+void HeroEquipmentBullet::ChangeEquipmentIcon(const engine::render::SpritePtr& sprite) {
+    if (!_updateIcon || !sprite) return;
+    if (auto* icon = _equipmentIconRenderer.Get()) icon->SetSprite(sprite);
+}
+
+bool HeroEquipmentBullet::IsShown() const {
+    return Owner().ActiveSelf();
+}
+
+}  // namespace game
