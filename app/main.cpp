@@ -1,6 +1,6 @@
-// peghero: the game's executable. Parses the options, prepares the data folder and the stored
-// player preferences, builds the frame loop with the display and the interface, and the main scene
-// (the entry point), runs frames and shuts down cleanly.
+// peghero: the game's executable. Parses the options, makes the one environment (file system and
+// data folder) and the stored player preferences over it, builds the frame loop with the display
+// and the interface, and the main scene (the entry point), runs frames and shuts down cleanly.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +21,7 @@
 #include "engine/loop/FrameLoop.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Environment.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/prefs/StoredPreferences.h"
 #include "engine/render/RenderSystem.h"
@@ -39,16 +40,16 @@ game::ProcessorList LoadProcessorList() {
 }
 
 int Run(const app::Options& options) {
-    engine::platform::PosixFileSystem fileSystem;
     if (options.seed) engine::Random::Seed(*options.seed);
-    engine::platform::DataFolder::SetPath(
+    // Every module reaches its files through this one environment.
+    auto environment = std::make_shared<engine::platform::Environment>(
+        std::make_shared<engine::platform::PosixFileSystem>(),
         options.dataDir.empty() ? engine::platform::DataFolder::DefaultPath() : options.dataDir);
-    fileSystem.CreateDirectories(engine::platform::DataFolder::Path());
+    engine::platform::CreateDirectoriesDurably(environment->FileSystem(), environment->DataFolder());
     engine::prefs::StoredPreferences::Install(std::make_shared<engine::prefs::StoredPreferences>(
-        fileSystem, engine::platform::DataFolder::Path() + "/prefs.json"));
+        environment->FileSystem(), environment->PathOf("prefs.json")));
 
-    app::ServiceStandIns standIns(std::make_shared<engine::platform::PosixFileSystem>(),
-                                  engine::platform::DataFolder::Path());
+    app::ServiceStandIns standIns(environment->SharedFileSystem(), environment->DataFolder());
     game::ProcessorList processors = LoadProcessorList();
     if (options.validateContext) {
         bool valid = game::ApplicationEntryPoint::ValidateRootContext(processors);
@@ -97,7 +98,9 @@ int Run(const app::Options& options) {
     }
 
     auto entry = loop.GetScene().CreateObject("ApplicationEntryPoint");
-    entry->AddComponent<game::ApplicationEntryPoint>()->scriptableContextProcessors = processors;
+    auto* entryPoint = entry->AddComponent<game::ApplicationEntryPoint>().Get();
+    entryPoint->scriptableContextProcessors = processors;
+    entryPoint->environment = environment;
 
     loop.Run(options.frames);
     loop.Shutdown();

@@ -22,6 +22,8 @@
 #include "application_flow_tracker/api/FlowTrackerFactory.h"
 #include "bootstrap/AdvertisementStartup.h"
 #include "engine/log/DebugLog.h"
+#include "engine/platform/Environment.h"
+#include "engine/platform/FaultInjectingFileSystem.h"
 #include "installation_token/api/InstallationTokenProvider.h"
 #include "main_menu/MainMenuState.h"
 #include "module_testkit/InstallationTokens.h"
@@ -169,11 +171,15 @@ TEST(AdvertisingLaunch, TheShippedListHoldsAllTwentyOneAssetsInOrderAndFitsTheCo
                      "AdsUserPropertiesContextProcessorScriptable"}));
     analyticstest::LogCapture log;
     qmodules::service_locator::ServiceLocatorContext context;
-    game::RootContext::PrepareApplicationContext(context, GameHarness::ShippedProcessors());
+    game::RootContext::PrepareApplicationContext(
+        context, GameHarness::ShippedProcessors(),
+        std::make_shared<engine::platform::Environment>(
+            std::make_shared<engine::platform::FaultInjectingFileSystem>(), "/composition"));
     context.CompleteComposition();
-    // 9 instances and 17 factories, whose results take 16 more slots: the attribution proxy, asked
-    // for by the Common tracker listed before it, is built on the spot in its own slot. No table grows.
-    EXPECT_EQ(context.DenseCount(), 42);
+    // The environment, 9 instances and 17 factories, whose results take 16 more slots: the
+    // attribution proxy, asked for by the Common tracker listed before it, is built on the spot in its
+    // own slot. No table grows.
+    EXPECT_EQ(context.DenseCount(), 43);
     EXPECT_EQ(context.DenseSize(), 64u);
     EXPECT_EQ(context.DirectSize(), 128u);
     EXPECT_FALSE(log.Has("The size of context has grown"));

@@ -39,8 +39,10 @@ TEST(EntryPoint, StartComposesTheListAndTheRootServicesThenInitialisesTheControl
     auto context = h.Entry()->Context();
     ASSERT_TRUE(context);
     EXPECT_TRUE(context->IsComposed());
-    // The modules' assets, then the root registrations.
-    EXPECT_TRUE(context->Get<qmodules::persistent_storage::PersistentStorage>());
+    // The environment first, then the modules' assets over it, then the root registrations.
+    EXPECT_EQ(context->Get<engine::platform::Environment>().get(), &h.Environment());
+    ASSERT_TRUE(context->Get<qmodules::persistent_storage::PersistentStorage>());
+    EXPECT_EQ(context->Get<qmodules::persistent_storage::PersistentStorage>()->StoragePath(), h.DataDir());
     EXPECT_TRUE(context->Get<qmodules::secure_storage::AbstractSecureStorage>());
     EXPECT_TRUE(context->Get<qmodules::installation_token::InstallationTokenProvider>());
     EXPECT_TRUE(context->Get<qmodules::application_flow_tracker::FlowTracker>());

@@ -1,8 +1,9 @@
 #pragma once
-// The whole game on the fixed-step clock, without a window or sound, in a fresh data folder: the
-// frame loop with tweens, the interface and silent audio, and the main scene's entry point composed
-// from the shipped processor list. With Display::Offscreen every frame is also drawn, at 450 x 975,
-// through the offscreen renderer.
+// The whole game on the fixed-step clock, without a window or sound, in a fresh data folder (or over
+// a file system and folder of the test's own): the frame loop with tweens, the interface and silent
+// audio, and the main scene's entry point composed from the shipped processor list over one
+// environment, as the executable does. With Display::Offscreen every frame is also drawn, at 450 x
+// 975, through the offscreen renderer.
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/platform/Environment.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Gzip.h"
 #include "engine/prefs/StoredPreferences.h"
@@ -32,13 +33,16 @@ class GameHarness {
   public:
     enum class Display { None, Offscreen };
 
-    explicit GameHarness(std::string dataDir = {}, Display display = Display::None) {
-        engine::platform::DataFolder::SetPath(dataDir.empty() ? _temp.Path() : dataDir);
-        _prefs = std::make_shared<engine::prefs::StoredPreferences>(
-            _fs, engine::platform::DataFolder::Path() + "/prefs.json");
+    explicit GameHarness(std::string dataDir = {}, Display display = Display::None,
+                         std::shared_ptr<engine::platform::IFileSystem> fs = nullptr)
+        : _environment(std::make_shared<engine::platform::Environment>(
+              fs ? std::move(fs) : std::make_shared<engine::platform::PosixFileSystem>(),
+              dataDir.empty() ? _temp.Path() : dataDir)) {
+        _prefs = std::make_shared<engine::prefs::StoredPreferences>(_environment->FileSystem(),
+                                                                    _environment->PathOf("prefs.json"));
         engine::prefs::StoredPreferences::Install(_prefs);
-        _standIns = std::make_unique<app::ServiceStandIns>(
-            std::make_shared<engine::platform::PosixFileSystem>(), engine::platform::DataFolder::Path());
+        _standIns = std::make_unique<app::ServiceStandIns>(_environment->SharedFileSystem(),
+                                                           _environment->DataFolder());
         _loop = std::make_unique<engine::testkit::TestLoop>();
         _tweens = std::make_unique<engine::tween::TweenManager>(_loop->Loop());
         _audio =
@@ -56,7 +60,11 @@ class GameHarness {
         _loop->Loop().AddSystem(_ui.get());
     }
 
-    ~GameHarness() {
+    ~GameHarness() { Stop(); }
+
+    // Shuts the game down as the executable does, the stored preferences saved last.
+    void Stop() {
+        if (!_loop) return;
         _loop->Loop().Shutdown();
         _loop->Loop().RemoveSystem(_ui.get());
         _ui.reset();
@@ -67,6 +75,7 @@ class GameHarness {
         _tweens.reset();
         _loop.reset();
         _standIns.reset();
+        _prefs->Save();
         engine::prefs::StoredPreferences::Install(nullptr);
     }
 
@@ -76,6 +85,7 @@ class GameHarness {
         auto entry = Scene().CreateObject("ApplicationEntryPoint");
         _entry = entry->AddComponent<game::ApplicationEntryPoint>();
         _entry->scriptableContextProcessors = std::move(processors);
+        _entry->environment = _environment;
     }
     // The same with another list of settings assets.
     void Start(const std::vector<std::string>& processorKeys) {
@@ -97,7 +107,9 @@ class GameHarness {
     engine::render::RenderSystem* DisplaySystem() { return _display.get(); }
     app::ServiceStandIns& StandIns() { return *_standIns; }
     game::ApplicationEntryPoint* Entry() { return _entry.Get(); }
-    const std::string& DataDir() const { return engine::platform::DataFolder::Path(); }
+    const std::string& DataDir() const { return _environment->DataFolder(); }
+    engine::platform::Environment& Environment() { return *_environment; }
+    engine::prefs::StoredPreferences& Prefs() { return *_prefs; }
 
     template <class T>
     std::shared_ptr<T> Service() {
@@ -157,7 +169,7 @@ class GameHarness {
     }
 
     engine::testkit::TempFolder _temp;
-    engine::platform::PosixFileSystem _fs;
+    std::shared_ptr<engine::platform::Environment> _environment;
     std::shared_ptr<engine::prefs::StoredPreferences> _prefs;
     std::unique_ptr<app::ServiceStandIns> _standIns;
     std::unique_ptr<engine::testkit::TestLoop> _loop;

@@ -1,23 +1,33 @@
-// A device-record-sized value written and read durably three ways: through PersistentStorage (queue,
-// flush thread, journal, gzip, fsyncs), by hand (gzip, temp file, fsync, rename, folder fsync), and
-// through SQLite (WAL, synchronous FULL). All on the real file system under the temp folder.
+// A device-record-sized value written and read durably three ways, all storing the same bytes (the
+// gzip member of the record): through PersistentStorage (queue, flush thread, journal, fsyncs), by
+// hand (temp file, fsync, rename, folder fsync), and through SQLite (WAL, synchronous FULL). All on
+// the real file system under the temp folder, timed in wall time (the store works on its own
+// thread, so the caller's CPU time says nothing).
+//
+// Eight queued writes to eight keys are set beside eight writes one after the other: queued, they
+// run as one batch that shares its syncs.
+//
+// Ratios come from one run, repetitions interleaved, pinned to one core, e.g.:
+//   taskset -c 3 bench_persistent_storage --benchmark_repetitions=15 \
+//     --benchmark_enable_random_interleaving=true --benchmark_format=json
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "device/DeviceData.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Gzip.h"
+#include "engine/testing/TempFolder.h"
 #include "engine/testing/TestLoop.h"
 #include "persistent_storage/api/PersistentStorage.h"
 
 using engine::platform::PosixFileSystem;
 using qmodules::persistent_storage::OperationPriority;
+using qmodules::persistent_storage::OperationResult;
 using qmodules::persistent_storage::PersistentStorage;
 
 namespace {
@@ -34,73 +44,98 @@ std::string Record(std::int64_t i) {
     return game::ToStoredForm(data);
 }
 
-class Folder {
-  public:
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "peghero-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
 template <class T>
-T Await(engine::testkit::TestLoop& loop, engine::tasks::Task<T> task) {
+T Await(engine::testkit::TestLoop& loop, engine::tasks::Task<T>& task) {
     while (!task.IsCompleted()) loop.RunFrames(1);
     return task.GetResult();
 }
 
-void BM_PersistentStorage_Write(benchmark::State& state) {
-    Folder folder;
+const std::vector<std::string>& Keys() {
+    static const std::vector<std::string> keys = {
+        "DeviceData", "deferred_events", "user_properties_data", "K3", "K4", "K5", "K6", "K7"};
+    return keys;
+}
+
+class Store {
+  public:
+    explicit Store(const std::string& folder) : store(std::make_shared<PosixFileSystem>(), false, folder) {
+        store.Initialize();
+    }
+    ~Store() { store.Dispose(); }
+    bool Write(const std::string& key, std::string value) {
+        auto task = store.WriteAsync(key, std::move(value), OperationPriority::Normal);
+        return Await(loop, task).IsCompleted;
+    }
     engine::testkit::TestLoop loop;
-    PersistentStorage store(std::make_shared<PosixFileSystem>(), false, folder.path);
-    store.Initialize();
+    PersistentStorage store;
+};
+
+void BM_PersistentStorage_Write(benchmark::State& state) {
+    engine::testkit::TempFolder folder("peghero-bench");
+    Store s(folder.Path());
     std::int64_t i = 0;
     for (auto _ : state) {
-        if (!Await(loop, store.WriteAsync("DeviceData", Record(++i), OperationPriority::Normal))
-                 .IsCompleted) {
-            state.SkipWithError("write failed");
-        }
+        if (!s.Write("DeviceData", Record(++i))) state.SkipWithError("write failed");
     }
-    store.Dispose();
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Record(i).size()));
 }
 
-void BM_PersistentStorage_Read(benchmark::State& state) {
-    Folder folder;
-    engine::testkit::TestLoop loop;
-    PersistentStorage store(std::make_shared<PosixFileSystem>(), false, folder.path);
-    store.Initialize();
-    Await(loop, store.WriteAsync("DeviceData", Record(1), OperationPriority::Normal));
-    for (auto _ : state) {
-        auto result = Await(loop, store.ReadAsync("DeviceData", OperationPriority::High));
-        benchmark::DoNotOptimize(result.Content.data());
-    }
-    store.Dispose();
-}
-
 void BM_ByHand_Write(benchmark::State& state) {
-    Folder folder;
+    engine::testkit::TempFolder folder("peghero-bench");
     PosixFileSystem fs;
-    const std::string path = folder.path + "/DeviceData";
+    const std::string path = folder.Path() + "/DeviceData";
     const std::string temp = path + ".pertmp";
     std::int64_t i = 0;
     for (auto _ : state) {
         fs.WriteAll(temp, engine::platform::GzipCompress(Record(++i)));
         fs.Fsync(temp);
         fs.Replace(temp, path);
-        fs.FsyncDirectory(folder.path);
+        fs.FsyncDirectory(folder.Path());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Record(i).size()));
+}
+
+void BM_PersistentStorage_EightWritesInTurn(benchmark::State& state) {
+    engine::testkit::TempFolder folder("peghero-bench");
+    Store s(folder.Path());
+    std::int64_t i = 0;
+    for (auto _ : state) {
+        for (const auto& key : Keys()) {
+            if (!s.Write(key, Record(++i))) state.SkipWithError("write failed");
+        }
+    }
+}
+
+void BM_PersistentStorage_EightQueuedWrites(benchmark::State& state) {
+    engine::testkit::TempFolder folder("peghero-bench");
+    Store s(folder.Path());
+    std::int64_t i = 0;
+    std::vector<engine::tasks::Task<OperationResult>> writes;
+    for (auto _ : state) {
+        writes.clear();
+        for (const auto& key : Keys())
+            writes.push_back(s.store.WriteAsync(key, Record(++i), OperationPriority::Normal));
+        for (auto& w : writes) {
+            if (!Await(s.loop, w).IsCompleted) state.SkipWithError("write failed");
+        }
+    }
+}
+
+void BM_PersistentStorage_Read(benchmark::State& state) {
+    engine::testkit::TempFolder folder("peghero-bench");
+    Store s(folder.Path());
+    s.Write("DeviceData", Record(1));
+    for (auto _ : state) {
+        auto task = s.store.ReadAsync("DeviceData", OperationPriority::High);
+        auto result = Await(s.loop, task);
+        benchmark::DoNotOptimize(result.Content.data());
     }
 }
 
 void BM_ByHand_Read(benchmark::State& state) {
-    Folder folder;
+    engine::testkit::TempFolder folder("peghero-bench");
     PosixFileSystem fs;
-    const std::string path = folder.path + "/DeviceData";
+    const std::string path = folder.Path() + "/DeviceData";
     fs.WriteAll(path, engine::platform::GzipCompress(Record(1)));
     for (auto _ : state) {
         std::string text = engine::platform::GzipDecompress(fs.ReadAll(path));
@@ -115,7 +150,7 @@ class Database {
             throw std::runtime_error("cannot open the database");
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=FULL");
-        Exec("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+        Exec("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value BLOB NOT NULL)");
         sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv(key, value) VALUES(?1, ?2)", -1, &write, nullptr);
         sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = ?1", -1, &read, nullptr);
     }
@@ -127,9 +162,11 @@ class Database {
     void Exec(const char* sql) {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sql);
     }
+    // Stores the value as the other two do: its gzip member.
     bool Write(const std::string& key, const std::string& value) {
+        const std::string bytes = engine::platform::GzipCompress(value);
         sqlite3_bind_text(write, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_text(write, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(write, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
         const bool ok = sqlite3_step(write) == SQLITE_DONE;
         sqlite3_reset(write);
         return ok;
@@ -138,8 +175,9 @@ class Database {
         sqlite3_bind_text(read, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         std::string value;
         if (sqlite3_step(read) == SQLITE_ROW) {
-            value.assign(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)),
-                         static_cast<std::size_t>(sqlite3_column_bytes(read, 0)));
+            value = engine::platform::GzipDecompress(
+                std::string_view(static_cast<const char*>(sqlite3_column_blob(read, 0)),
+                                 static_cast<std::size_t>(sqlite3_column_bytes(read, 0))));
         }
         sqlite3_reset(read);
         return value;
@@ -151,17 +189,18 @@ class Database {
 };
 
 void BM_Sqlite_Write(benchmark::State& state) {
-    Folder folder;
-    Database db(folder.path + "/store.db");
+    engine::testkit::TempFolder folder("peghero-bench");
+    Database db(folder.Path() + "/store.db");
     std::int64_t i = 0;
     for (auto _ : state) {
         if (!db.Write("DeviceData", Record(++i))) state.SkipWithError("write failed");
     }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Record(i).size()));
 }
 
 void BM_Sqlite_Read(benchmark::State& state) {
-    Folder folder;
-    Database db(folder.path + "/store.db");
+    engine::testkit::TempFolder folder("peghero-bench");
+    Database db(folder.Path() + "/store.db");
     db.Write("DeviceData", Record(1));
     for (auto _ : state) {
         std::string value = db.Read("DeviceData");
@@ -171,11 +210,13 @@ void BM_Sqlite_Read(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PersistentStorage_Write)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ByHand_Write)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Sqlite_Write)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PersistentStorage_Read)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ByHand_Read)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Sqlite_Read)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PersistentStorage_Write)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ByHand_Write)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Sqlite_Write)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PersistentStorage_EightWritesInTurn)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PersistentStorage_EightQueuedWrites)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PersistentStorage_Read)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ByHand_Read)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Sqlite_Read)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK_MAIN();

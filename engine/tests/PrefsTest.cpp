@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/log/DebugLog.h"
 #include "engine/platform/FileSystem.h"
@@ -40,12 +42,97 @@ TEST(StoredPreferences, RoundTripsThroughTheFile) {
     EXPECT_FALSE(p.HasKey("BackgroundNum"));
 }
 
-TEST(StoredPreferences, UnreadableFileStartsEmptyAndIsLogged) {
+namespace {
+// A file as Save writes it, with one entry per kind.
+const std::string kGoodFile = R"({
+  "BackgroundNum": {"type": "int", "value": 2},
+  "GameVolume": {"type": "float", "value": 0.5},
+  "QModules.GameConfiguration.ConfigData_Variant": {"type": "string", "value": "B"},
+  "ZLast": {"type": "string", "value": "end"}
+})";
+}  // namespace
+
+TEST(StoredPreferences, EveryEntryThatReadsIsKeptAndTheFileAsItWasIsKeptAside) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> kept;
+        std::string problem;
+    };
+    std::string wrongType = kGoodFile;
+    wrongType.replace(wrongType.find(R"({"type": "int", "value": 2})"), 27,
+                      R"({"type": "int", "value": "two"})");
+    std::string outOfRange = kGoodFile;
+    outOfRange.replace(outOfRange.find(R"("value": 2})"), 11, R"("value": 3000000000})");
+    std::string hugeFloat = kGoodFile;
+    hugeFloat.replace(hugeFloat.find("0.5"), 3, "1e300");
+    std::string nested = kGoodFile;
+    nested.replace(nested.find(R"({"type": "int", "value": 2})"), 27, R"({"type": "int", "value": [2]})");
+    const std::vector<std::string> all = {"BackgroundNum", "GameVolume",
+                                          "QModules.GameConfiguration.ConfigData_Variant", "ZLast"};
+    const std::vector<std::string> allButCount(all.begin() + 1, all.end());
+    const Case cases[] = {
+        {"an entry of the wrong type", wrongType, allButCount, "dropped 'BackgroundNum'"},
+        {"an int out of range", outOfRange, allButCount, "dropped 'BackgroundNum'"},
+        {"a float out of range",
+         hugeFloat,
+         {"BackgroundNum", "QModules.GameConfiguration.ConfigData_Variant", "ZLast"},
+         "dropped 'GameVolume'"},
+        {"a nested value", nested, allButCount, "dropped 'BackgroundNum'"},
+        {"cut off in the third entry",
+         kGoodFile.substr(0, kGoodFile.find("\"B\"")),
+         {"BackgroundNum", "GameVolume"},
+         "dropped 'QModules.GameConfiguration.ConfigData_Variant'"},
+        {"cut off between entries",
+         kGoodFile.substr(0, kGoodFile.find("\"ZLast\"")),
+         {"BackgroundNum", "GameVolume", "QModules.GameConfiguration.ConfigData_Variant"},
+         "partly unreadable"},
+        {"not JSON at all", "{not json", {}, "partly unreadable"},
+        {"not an object", "[1, 2]", {}, "not a JSON object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::PosixFileSystem fs;
+        const std::string dir = TempDir();
+        const std::string path = dir + "/prefs.json";
+        fs.WriteAll(path, c.text);
+        log::ScopedLogCapture capture;
+        std::vector<std::string> present;
+        {
+            prefs::StoredPreferences p(fs, path);
+            for (const auto& key : all) {
+                if (p.HasKey(key)) present.push_back(key);
+            }
+            EXPECT_TRUE(capture.Contains(log::LogType::Error,
+                                         "Stored preferences '" + path + "' are partly unreadable"));
+            EXPECT_TRUE(capture.Contains(log::LogType::Error, c.problem));
+            EXPECT_TRUE(capture.Contains(log::LogType::Error, "kept as '" + path + ".unreadable'"));
+            EXPECT_EQ(fs.ReadAll(path + ".unreadable"), c.text);  // kept whole before anything overwrites it
+            EXPECT_EQ(fs.ReadAll(path), c.text);                  // and the original stays until a save
+            EXPECT_FALSE(p.SavesHeldBack());
+            p.Save();
+        }
+        EXPECT_EQ(present, c.kept);
+        prefs::StoredPreferences reopened(fs, path);  // what the save wrote reads cleanly
+        for (const auto& key : c.kept) EXPECT_TRUE(reopened.HasKey(key)) << key;
+        if (!c.kept.empty() && c.kept.front() == "BackgroundNum")
+            EXPECT_EQ(reopened.GetInt("BackgroundNum"), 2);
+        EXPECT_FALSE(fs.Exists(path + ".unreadable.1"));
+    }
+}
+
+TEST(StoredPreferences, AFileThatCannotBeReadIsNeverSavedOver) {
     platform::PosixFileSystem fs;
-    const std::string path = TempDir() + "/prefs.json";
-    fs.WriteAll(path, "{not json");
+    const std::string dir = TempDir();
+    const std::string path = dir + "/prefs.json";
+    std::filesystem::create_directory(path);  // a directory in its place: reading it fails
     log::ScopedLogCapture capture;
     prefs::StoredPreferences p(fs, path);
-    EXPECT_FALSE(p.HasKey("anything"));
-    EXPECT_TRUE(capture.Contains(log::LogType::Error, "unreadable"));
+    EXPECT_TRUE(capture.Contains(log::LogType::Error, "Stored preferences '" + path + "' could not be read"));
+    EXPECT_TRUE(p.SavesHeldBack());
+    p.SetInt("BackgroundNum", 1);
+    p.Save();
+    EXPECT_TRUE(capture.Contains(log::LogType::Warning, "are not saved"));
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_FALSE(fs.Exists(path + ".tmp"));
 }

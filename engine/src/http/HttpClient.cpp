@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -39,6 +40,8 @@ struct Transfer {
     std::string requestBody;
     std::string body;
     std::string statusLine;
+    std::size_t maxBody = 0;
+    bool tooLarge = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     tasks::CompletionSource<HttpResponse> completion;
 
@@ -49,8 +52,30 @@ struct Transfer {
 };
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<Transfer*>(user)->body.append(data, size * count);
-    return size * count;
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    if (n > t->maxBody - std::min(t->maxBody, t->body.size())) {
+        t->tooLarge = true;
+        return 0;  // stops the transfer with a write error
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+HttpFailure FailureOf(CURLcode code) {
+    switch (code) {
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            return HttpFailure::TlsVerification;
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpFailure::TimedOut;
+        case CURLE_FILESIZE_EXCEEDED:
+            return HttpFailure::TooLarge;
+        default:
+            return HttpFailure::Other;
+    }
 }
 
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -76,6 +101,7 @@ HttpResponse ResponseOf(Transfer& t, CURLcode code) {
     r.body = std::move(t.body);
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.responseCode);
     if (code == CURLE_OK) {
+        r.failure = HttpFailure::None;
         if (r.responseCode >= 400) {
             r.result = HttpResult::ProtocolError;
             r.error = t.statusLine.empty() ? "HTTP " + std::to_string(r.responseCode) : t.statusLine;
@@ -85,7 +111,14 @@ HttpResponse ResponseOf(Transfer& t, CURLcode code) {
         return r;
     }
     r.error = t.errorBuffer[0] != '\0' ? std::string(t.errorBuffer) : std::string(curl_easy_strerror(code));
-    r.result = (code == CURLE_WRITE_ERROR || code == CURLE_BAD_CONTENT_ENCODING)
+    r.failure = FailureOf(code);
+    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        r.failure = HttpFailure::TooLarge;
+        r.error = "the response is larger than " + std::to_string(t.maxBody) + " bytes: it was refused";
+        r.body.clear();
+    }
+    r.result = (code == CURLE_WRITE_ERROR || code == CURLE_BAD_CONTENT_ENCODING ||
+                r.failure == HttpFailure::TooLarge)
                    ? HttpResult::DataProcessingError
                    : HttpResult::ConnectionError;
     return r;
@@ -177,6 +210,9 @@ struct HttpClient::Impl : std::enable_shared_from_this<Impl> {
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
         curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+        t->maxBody = request.maxResponseBytes > 0 ? request.maxResponseBytes : options.maxResponseBytes;
+        // Refused before the body arrives when the server announces its size.
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBody));
         if (request.timeoutSeconds > 0) {
             curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutSeconds) * 1000L);
         }

@@ -3,19 +3,6 @@
 #include <cstdlib>
 
 namespace engine::platform {
-namespace {
-std::string& Stored() {
-    static std::string path = DataFolder::DefaultPath();
-    return path;
-}
-}  // namespace
-
-const std::string& DataFolder::Path() {
-    return Stored();
-}
-void DataFolder::SetPath(std::string path) {
-    Stored() = std::move(path);
-}
 
 std::string DataFolder::DefaultPath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/peghero";

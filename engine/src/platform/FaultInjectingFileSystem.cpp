@@ -104,6 +104,8 @@ void WriteWithTear(std::size_t allowed, std::string_view data, const std::string
 std::shared_ptr<FaultInjectingFileSystem::Inode> FaultInjectingFileSystem::OpenForWrite(
     const std::string& path) {
     RequireDirectory(path, "cannot open");
+    if (_directories.count(path))
+        throw FileSystemError("cannot open '" + path + "': it is a directory, not a regular file");
     auto inode = Find(path);
     if (!inode) {
         inode = NewInode();
@@ -134,9 +136,81 @@ void FaultInjectingFileSystem::Append(const std::string& path, std::string_view 
     });
 }
 
+// An open file keeps its inode: a rename or delete of its name does not redirect its writes.
+class FaultInjectingFileSystem::WritableFile final : public IWritableFile {
+  public:
+    WritableFile(FaultInjectingFileSystem& fs, std::string path, std::shared_ptr<Inode> inode)
+        : _fs(fs), _path(std::move(path)), _inode(std::move(inode)) {}
+    void Append(std::string_view data) override {
+        Require();
+        _fs.AppendTo(_inode, _path, data);
+    }
+    void Sync() override {
+        Require();
+        _fs.SyncInode(_inode, _path);
+    }
+    void Close() override { _inode.reset(); }
+
+  private:
+    void Require() const {
+        if (!_inode) throw FileSystemError("'" + _path + "' is closed");
+    }
+    FaultInjectingFileSystem& _fs;
+    std::string _path;
+    std::shared_ptr<Inode> _inode;
+};
+
+std::unique_ptr<IWritableFile> FaultInjectingFileSystem::NewWritableFile(const std::string& path) {
+    Call call{"NewWritableFile", path, "", true};
+    Enter(call);
+    std::lock_guard lock(_mutex);
+    auto inode = OpenForWrite(path);
+    inode->data.clear();
+    Record(call);
+    return std::make_unique<WritableFile>(*this, path, inode);
+}
+
+std::unique_ptr<IWritableFile> FaultInjectingFileSystem::NewAppendableFile(const std::string& path) {
+    Call call{"NewAppendableFile", path, "", true};
+    Enter(call);
+    std::lock_guard lock(_mutex);
+    auto inode = OpenForWrite(path);
+    Record(call);
+    return std::make_unique<WritableFile>(*this, path, inode);
+}
+
+void FaultInjectingFileSystem::AppendTo(const std::shared_ptr<Inode>& inode, const std::string& path,
+                                        std::string_view data) {
+    Call call{"Append", path, "", true};
+    std::size_t allowed = Enter(call, data.size());
+    std::lock_guard lock(_mutex);
+    WriteWithTear(allowed, data, Describe(call), [&](std::string_view bytes) {
+        inode->data.append(bytes);
+        Record(call);
+    });
+}
+
+void FaultInjectingFileSystem::SyncInode(const std::shared_ptr<Inode>& inode, const std::string& path) {
+    Call call{"Fsync", path, "", true};
+    Enter(call);
+    std::lock_guard lock(_mutex);
+    inode->synced = inode->data;
+    Record(call);
+}
+
+FileType FaultInjectingFileSystem::GetFileType(const std::string& path) {
+    Enter({"GetFileType", path});
+    std::lock_guard lock(_mutex);
+    if (_live.count(path)) return FileType::Regular;
+    if (_directories.count(path)) return FileType::Directory;
+    return FileType::Missing;
+}
+
 std::string FaultInjectingFileSystem::ReadAll(const std::string& path) {
     Enter({"ReadAll", path});
     std::lock_guard lock(_mutex);
+    if (_directories.count(path))
+        throw FileSystemError("cannot open '" + path + "': it is a directory, not a regular file");
     return Require(path, "cannot open")->data;
 }
 
@@ -150,6 +224,7 @@ void FaultInjectingFileSystem::Delete(const std::string& path) {
     Call call{"Delete", path, "", true};
     Enter(call);
     std::lock_guard lock(_mutex);
+    if (_directories.count(path)) throw FileSystemError("cannot delete '" + path + "': Is a directory");
     if (_live.erase(path) > 0) Record(call);
 }
 
@@ -159,6 +234,7 @@ void FaultInjectingFileSystem::Replace(const std::string& from, const std::strin
     std::lock_guard lock(_mutex);
     auto inode = Require(from, "cannot rename");
     RequireDirectory(to, "cannot rename");
+    if (_directories.count(to)) throw FileSystemError("cannot rename to '" + to + "': Is a directory");
     _live.erase(from);
     _live[to] = inode;
     Record(call);
@@ -170,7 +246,8 @@ void FaultInjectingFileSystem::Move(const std::string& from, const std::string& 
     std::lock_guard lock(_mutex);
     auto inode = Require(from, "cannot move");
     RequireDirectory(to, "cannot move");
-    if (_live.count(to)) throw FileSystemError("cannot move to '" + to + "': File exists");
+    if (_live.count(to) || _directories.count(to))
+        throw FileSystemError("cannot move to '" + to + "': File exists");
     _live.erase(from);
     _live[to] = inode;
     Record(call);

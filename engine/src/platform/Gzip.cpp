@@ -16,29 +16,60 @@ std::string ZlibMessage(const z_stream& stream, int code) {
 }
 }  // namespace
 
-std::string GzipCompress(std::string_view data) {
-    z_stream stream{};
+namespace {
+void StartDeflate(z_stream& stream) {
     int rc = deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY);
     if (rc != Z_OK) throw GzipError("cannot start gzip compression: " + ZlibMessage(stream, rc));
-    if (data.size() > UINT_MAX) {
-        deflateEnd(&stream);
-        throw GzipError("value too large to compress");
-    }
+}
+
+// Compresses `data` as one member through a started stream; the stream is left to be reset or ended.
+std::string Deflate(z_stream& stream, std::string_view data) {
+    if (data.size() > UINT_MAX) throw GzipError("value too large to compress");
     std::string out;
     out.resize(deflateBound(&stream, static_cast<uLong>(data.size())) + 32);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     stream.avail_in = static_cast<uInt>(data.size());
     stream.next_out = reinterpret_cast<Bytef*>(out.data());
     stream.avail_out = static_cast<uInt>(out.size());
-    rc = deflate(&stream, Z_FINISH);
-    std::size_t produced = stream.total_out;
-    deflateEnd(&stream);
+    const int rc = deflate(&stream, Z_FINISH);
     if (rc != Z_STREAM_END) throw GzipError("gzip compression failed: " + ZlibMessage(stream, rc));
-    out.resize(produced);
+    out.resize(stream.total_out);
     return out;
 }
+}  // namespace
 
-std::string GzipDecompress(std::string_view member) {
+std::string GzipCompress(std::string_view data) {
+    z_stream stream{};
+    StartDeflate(stream);
+    try {
+        std::string out = Deflate(stream, data);
+        deflateEnd(&stream);
+        return out;
+    } catch (...) {
+        deflateEnd(&stream);
+        throw;
+    }
+}
+
+struct GzipCompressor::State {
+    z_stream stream{};
+};
+
+GzipCompressor::GzipCompressor() : _state(std::make_unique<State>()) {
+    StartDeflate(_state->stream);
+}
+
+GzipCompressor::~GzipCompressor() {
+    deflateEnd(&_state->stream);
+}
+
+std::string GzipCompressor::Compress(std::string_view data) {
+    // A reset keeps the allocated window and tables and starts a fresh member with a fresh header.
+    if (deflateReset(&_state->stream) != Z_OK) throw GzipError("cannot restart gzip compression");
+    return Deflate(_state->stream, data);
+}
+
+std::string GzipDecompress(std::string_view member, std::size_t maxSize) {
     z_stream stream{};
     int rc = inflateInit2(&stream, kGzipWindowBits);
     if (rc != Z_OK) throw GzipError("cannot start gzip decompression: " + ZlibMessage(stream, rc));
@@ -54,7 +85,12 @@ std::string GzipDecompress(std::string_view member) {
         stream.next_out = reinterpret_cast<Bytef*>(buffer);
         stream.avail_out = sizeof buffer;
         rc = inflate(&stream, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - stream.avail_out);
+        const std::size_t produced = sizeof buffer - stream.avail_out;
+        if (produced > maxSize - out.size()) {  // out never exceeds maxSize
+            inflateEnd(&stream);
+            throw GzipError("gzip data inflates to more than " + std::to_string(maxSize) + " bytes");
+        }
+        out.append(buffer, produced);
         if (rc == Z_STREAM_END) break;
         if (rc == Z_OK) continue;
         std::string reason =

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -14,16 +15,49 @@ namespace {
     throw FileSystemError(what + " '" + path + "': " + std::strerror(err));
 }
 
+[[noreturn]] void NotRegular(const std::string& path, mode_t mode) {
+    const char* kind = S_ISDIR(mode)                      ? "a directory"
+                       : S_ISLNK(mode)                    ? "a symbolic link"
+                       : S_ISFIFO(mode)                   ? "a FIFO"
+                       : S_ISSOCK(mode)                   ? "a socket"
+                       : (S_ISCHR(mode) || S_ISBLK(mode)) ? "a device"
+                                                          : "something else";
+    throw FileSystemError("cannot open '" + path + "': it is " + kind + ", not a regular file");
+}
+
+// Opens a regular file: never through a symbolic link at the end of the path, and never waiting for
+// the other end of a FIFO or for a device (O_NONBLOCK has no effect on regular files).
+int OpenRegular(const std::string& path, int flags, mode_t mode = 0644) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) NotRegular(path, st.st_mode);
+        Fail("cannot open", path, err);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        Fail("cannot stat", path, err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        NotRegular(path, st.st_mode);
+    }
+    return fd;
+}
+
 class Fd {
   public:
-    Fd(const std::string& path, int flags, mode_t mode = 0644)
-        : _fd(::open(path.c_str(), flags | O_CLOEXEC, mode)) {
-        if (_fd < 0) Fail("cannot open", path);
-    }
+    explicit Fd(int fd) : _fd(fd) {}
     ~Fd() {
         if (_fd >= 0) ::close(_fd);
     }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
     int get() const { return _fd; }
+    bool IsOpen() const { return _fd >= 0; }
     void Close(const std::string& path) {
         int fd = _fd;
         _fd = -1;
@@ -44,7 +78,51 @@ void WriteFully(int fd, std::string_view data, const std::string& path) {
         data.remove_prefix(static_cast<std::size_t>(n));
     }
 }
+
+class PosixWritableFile final : public IWritableFile {
+  public:
+    PosixWritableFile(std::string path, int fd) : _path(std::move(path)), _fd(fd) {}
+
+    void Append(std::string_view data) override {
+        Require();
+        WriteFully(_fd.get(), data, _path);
+    }
+    void Sync() override {
+        Require();
+        if (::fsync(_fd.get()) != 0) Fail("cannot fsync", _path);
+    }
+    void Close() override {
+        if (_fd.IsOpen()) _fd.Close(_path);
+    }
+
+  private:
+    void Require() const {
+        if (!_fd.IsOpen()) throw FileSystemError("'" + _path + "' is closed");
+    }
+
+    std::string _path;
+    Fd _fd;
+};
 }  // namespace
+
+std::unique_ptr<IWritableFile> PosixFileSystem::NewWritableFile(const std::string& path) {
+    return std::make_unique<PosixWritableFile>(path, OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC));
+}
+
+std::unique_ptr<IWritableFile> PosixFileSystem::NewAppendableFile(const std::string& path) {
+    return std::make_unique<PosixWritableFile>(path, OpenRegular(path, O_WRONLY | O_CREAT | O_APPEND));
+}
+
+FileType PosixFileSystem::GetFileType(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return FileType::Missing;
+        Fail("cannot stat", path);
+    }
+    if (S_ISREG(st.st_mode)) return FileType::Regular;
+    if (S_ISDIR(st.st_mode)) return FileType::Directory;
+    return FileType::Other;
+}
 
 bool PosixFileSystem::Exists(const std::string& path) {
     struct stat st {};
@@ -52,19 +130,19 @@ bool PosixFileSystem::Exists(const std::string& path) {
 }
 
 void PosixFileSystem::WriteAll(const std::string& path, std::string_view data) {
-    Fd fd(path, O_WRONLY | O_CREAT | O_TRUNC);
+    Fd fd(OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC));
     WriteFully(fd.get(), data, path);
     fd.Close(path);
 }
 
 void PosixFileSystem::Append(const std::string& path, std::string_view data) {
-    Fd fd(path, O_WRONLY | O_CREAT | O_APPEND);
+    Fd fd(OpenRegular(path, O_WRONLY | O_CREAT | O_APPEND));
     WriteFully(fd.get(), data, path);
     fd.Close(path);
 }
 
 std::string PosixFileSystem::ReadAll(const std::string& path) {
-    Fd fd(path, O_RDONLY);
+    Fd fd(OpenRegular(path, O_RDONLY));
     std::string out;
     char buffer[32768];
     for (;;) {
@@ -92,7 +170,10 @@ void PosixFileSystem::Replace(const std::string& from, const std::string& to) {
 }
 
 void PosixFileSystem::Move(const std::string& from, const std::string& to) {
-    // link + unlink refuses an existing target without a window in which both names are gone.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+    if (errno != EINVAL && errno != ENOSYS) Fail("cannot move to '" + to + "'", from);
+    // Where the file system cannot refuse a target in the rename itself: link + unlink refuses an
+    // existing target without a window in which both names are gone.
     if (::link(from.c_str(), to.c_str()) != 0) Fail("cannot move to '" + to + "'", from);
     if (::unlink(from.c_str()) != 0) Fail("cannot remove after move", from);
 }
@@ -112,12 +193,13 @@ FileTime PosixFileSystem::CreationTime(const std::string& path) {
 }
 
 void PosixFileSystem::Fsync(const std::string& path) {
-    Fd fd(path, O_RDONLY);
+    Fd fd(OpenRegular(path, O_RDONLY));
     if (::fsync(fd.get()) != 0) Fail("cannot fsync", path);
 }
 
 void PosixFileSystem::FsyncDirectory(const std::string& directory) {
-    Fd fd(directory, O_RDONLY | O_DIRECTORY);
+    Fd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.IsOpen()) Fail("cannot open", directory);
     if (::fsync(fd.get()) != 0) Fail("cannot fsync", directory);
 }
 
@@ -129,6 +211,36 @@ void PosixFileSystem::CreateDirectories(const std::string& directory) {
 
 void PosixFileSystem::SetMode(const std::string& path, unsigned mode) {
     if (::chmod(path.c_str(), static_cast<mode_t>(mode)) != 0) Fail("cannot chmod", path);
+}
+
+// ---- Defaults for file systems that only offer the whole-file calls --------------------------------
+
+namespace {
+class WholeFileWritable final : public IWritableFile {
+  public:
+    WholeFileWritable(IFileSystem& fs, std::string path) : _fs(fs), _path(std::move(path)) {}
+    void Append(std::string_view data) override { _fs.Append(_path, data); }
+    void Sync() override { _fs.Fsync(_path); }
+    void Close() override {}
+
+  private:
+    IFileSystem& _fs;
+    std::string _path;
+};
+}  // namespace
+
+std::unique_ptr<IWritableFile> IFileSystem::NewWritableFile(const std::string& path) {
+    WriteAll(path, {});
+    return std::make_unique<WholeFileWritable>(*this, path);
+}
+
+std::unique_ptr<IWritableFile> IFileSystem::NewAppendableFile(const std::string& path) {
+    Append(path, {});
+    return std::make_unique<WholeFileWritable>(*this, path);
+}
+
+FileType IFileSystem::GetFileType(const std::string& path) {
+    return Exists(path) ? FileType::Regular : FileType::Missing;
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -151,6 +263,17 @@ std::string DirectoryOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+void CreateDirectoriesDurably(IFileSystem& fs, const std::string& directory) {
+    if (fs.GetFileType(directory) == FileType::Directory) return;
+    std::vector<std::string> created;
+    for (std::string dir = directory; dir != "/" && dir != "." && fs.GetFileType(dir) == FileType::Missing;
+         dir = DirectoryOf(dir)) {
+        created.push_back(dir);
+    }
+    fs.CreateDirectories(directory);
+    for (auto it = created.rbegin(); it != created.rend(); ++it) fs.FsyncDirectory(DirectoryOf(*it));
 }
 
 void WriteFileAtomically(IFileSystem& fs, const std::string& path, std::string_view data, unsigned mode) {

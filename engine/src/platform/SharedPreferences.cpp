@@ -6,15 +6,17 @@
 #include <vector>
 
 #include "engine/log/DebugLog.h"
-#include "engine/platform/DataFolder.h"
 
 namespace engine::platform {
 namespace {
 
 constexpr const char* kDeclaration = "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n";
 constexpr unsigned kFileMode = 0600;
-// Values are stored verbatim: whitespace-only text is kept and "\r" is not folded into "\n".
-constexpr unsigned kParseOptions = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
+// The document holds every text in its escaped form, exactly as in the file: references are decoded
+// by XmlUnescape when a value is read, whitespace-only text is kept and "\r" is not folded into "\n".
+constexpr unsigned kParseOptions =
+    (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_eol & ~pugi::parse_escapes;
+constexpr unsigned kSaveOptions = pugi::format_indent | pugi::format_no_declaration | pugi::format_no_escapes;
 
 class StringWriter final : public pugi::xml_writer {
   public:
@@ -25,10 +27,41 @@ class StringWriter final : public pugi::xml_writer {
     std::string& _out;
 };
 
+void AppendUtf8(std::string& out, unsigned long cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The value of an entry: its text children in order, references decoded; CDATA taken as it stands.
+std::string TextOf(pugi::xml_node entry) {
+    std::string text;
+    for (pugi::xml_node child : entry.children()) {
+        if (child.type() == pugi::node_pcdata) text += XmlUnescape(child.value());
+        if (child.type() == pugi::node_cdata) text += child.value();
+    }
+    return text;
+}
+
 class SharedPreferencesFile final : public ISharedPreferences,
                                     public std::enable_shared_from_this<SharedPreferencesFile> {
   public:
-    SharedPreferencesFile(IFileSystem& fs, std::string path) : _fs(fs), _path(std::move(path)) { Load(); }
+    SharedPreferencesFile(std::shared_ptr<IFileSystem> fs, std::string path)
+        : _fs(std::move(fs)), _path(std::move(path)) {
+        Load();
+    }
 
     std::optional<std::string> GetString(const std::string& key,
                                          const std::optional<std::string>& defaultValue) override {
@@ -36,9 +69,12 @@ class SharedPreferencesFile final : public ISharedPreferences,
         pugi::xml_node entry = Find(key);
         if (!entry) return defaultValue;
         if (std::string_view(entry.name()) != "string") {
-            throw std::runtime_error("Shared preference '" + key + "' is not a string");
+            std::string message = "Shared preference '" + key + "' in '" + _path + "' is an <" +
+                                  entry.name() + "> entry, not a string";
+            log::DebugLog::Warning(message);
+            throw std::runtime_error(message);
         }
-        return std::string(entry.child_value());
+        return TextOf(entry);
     }
 
     bool Contains(const std::string& key) override {
@@ -58,10 +94,10 @@ class SharedPreferencesFile final : public ISharedPreferences,
             }
             if (!entry) {
                 entry = _document.child("map").append_child("string");
-                entry.append_attribute("name").set_value(key.c_str());
+                entry.append_attribute("name").set_value(XmlEscape(key).c_str());
             }
             while (entry.first_child()) entry.remove_child(entry.first_child());
-            entry.append_child(pugi::node_pcdata).set_value(value.c_str());
+            if (!value.empty()) entry.append_child(pugi::node_pcdata).set_value(XmlEscape(value).c_str());
         }
         Write();
     }
@@ -69,7 +105,9 @@ class SharedPreferencesFile final : public ISharedPreferences,
   private:
     pugi::xml_node Find(const std::string& key) const {
         for (pugi::xml_node entry : _document.child("map").children()) {
-            if (entry.type() == pugi::node_element && key == entry.attribute("name").value()) return entry;
+            if (entry.type() == pugi::node_element && XmlUnescape(entry.attribute("name").value()) == key) {
+                return entry;
+            }
         }
         return {};
     }
@@ -78,8 +116,8 @@ class SharedPreferencesFile final : public ISharedPreferences,
         _document.append_child("map");
         std::string reason;
         try {
-            if (!_fs.Exists(_path)) return;
-            const std::string text = _fs.ReadAll(_path);
+            if (_fs->GetFileType(_path) == FileType::Missing) return;
+            const std::string text = _fs->ReadAll(_path);
             pugi::xml_document parsed;
             pugi::xml_parse_result result = parsed.load_buffer(text.data(), text.size(), kParseOptions);
             if (result && parsed.child("map")) {
@@ -98,8 +136,9 @@ class SharedPreferencesFile final : public ISharedPreferences,
         std::string message = "Shared preferences '" + _path + "' are unreadable (" + reason + ")";
         try {
             std::string target = _path + ".unreadable";
-            for (int n = 1; _fs.Exists(target); ++n) target = _path + ".unreadable." + std::to_string(n);
-            _fs.Move(_path, target);
+            for (int n = 1; _fs->GetFileType(target) != FileType::Missing; ++n)
+                target = _path + ".unreadable." + std::to_string(n);
+            _fs->Move(_path, target);
             message += "; moved to '" + target + "'";
         } catch (const std::exception& e) {
             message += "; could not move it aside: " + std::string(e.what());
@@ -110,18 +149,17 @@ class SharedPreferencesFile final : public ISharedPreferences,
     void Write() {
         std::string text = kDeclaration;
         StringWriter writer(text);
-        _document.save(writer, "    ", pugi::format_indent | pugi::format_no_declaration,
-                       pugi::encoding_utf8);
+        _document.save(writer, "    ", kSaveOptions, pugi::encoding_utf8);
         try {
-            _fs.CreateDirectories(DirectoryOf(_path));
-            WriteFileAtomically(_fs, _path, text, kFileMode);
+            CreateDirectoriesDurably(*_fs, DirectoryOf(_path));
+            WriteFileAtomically(*_fs, _path, text, kFileMode);
         } catch (const std::exception& e) {
-            log::DebugLog::Error("Shared preferences '" + _path +
-                                 "' could not be written; the values stay in memory: " + e.what());
+            throw FileSystemError("Shared preferences '" + _path +
+                                  "' could not be written; the values stay in memory: " + e.what());
         }
     }
 
-    IFileSystem& _fs;
+    std::shared_ptr<IFileSystem> _fs;
     const std::string _path;
     std::mutex _mutex;
     pugi::xml_document _document;
@@ -136,8 +174,9 @@ class Editor final : public ISharedPreferencesEditor {
         return *this;
     }
     void Apply() override {
-        _file->Commit(_puts);
+        auto puts = std::move(_puts);
         _puts.clear();
+        _file->Commit(puts);
     }
 
   private:
@@ -149,31 +188,101 @@ std::unique_ptr<ISharedPreferencesEditor> SharedPreferencesFile::Edit() {
     return std::make_unique<Editor>(shared_from_this());
 }
 
-std::mutex g_currentMutex;
-std::shared_ptr<IApplicationBridge>& CurrentSlot() {
-    static std::shared_ptr<IApplicationBridge> slot;
-    return slot;
-}
-
 }  // namespace
 
-std::shared_ptr<IApplicationBridge> IApplicationBridge::Current() {
-    std::lock_guard lock(g_currentMutex);
-    auto& slot = CurrentSlot();
-    if (!slot) {
-        static PosixFileSystem fileSystem;
-        slot = std::make_shared<SharedPreferencesBridge>(fileSystem, DataFolder::Path());
+std::string XmlEscape(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                // Control characters (tab, line ends and NUL too) would be folded or refused by XML
+                // readers as raw text; as references they come back unchanged.
+                if (u < 0x20 || u == 0x7F) {
+                    out += "&#" + std::to_string(u) + ";";
+                } else {
+                    out += c;
+                }
+        }
     }
-    return slot;
+    return out;
 }
 
-void IApplicationBridge::Install(std::shared_ptr<IApplicationBridge> bridge) {
-    std::lock_guard lock(g_currentMutex);
-    CurrentSlot() = std::move(bridge);
+std::string XmlUnescape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') {
+            out += text[i];
+            continue;
+        }
+        const std::size_t end = text.find(';', i + 1);
+        if (end == std::string_view::npos || end - i > 12) {
+            out += '&';  // not a reference: kept as it stands
+            continue;
+        }
+        const std::string_view name = text.substr(i + 1, end - i - 1);
+        static const std::pair<std::string_view, char> kNamed[] = {
+            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        bool decoded = false;
+        for (const auto& [entity, character] : kNamed) {
+            if (name == entity) {
+                out += character;
+                decoded = true;
+            }
+        }
+        if (!decoded && name.size() >= 2 && name[0] == '#') {
+            const bool hex = name[1] == 'x' || name[1] == 'X';
+            const std::string_view digits = name.substr(hex ? 2 : 1);
+            unsigned long cp = 0;
+            bool valid = !digits.empty();
+            for (char d : digits) {
+                int v = (d >= '0' && d <= '9')          ? d - '0'
+                        : hex && (d >= 'a' && d <= 'f') ? d - 'a' + 10
+                        : hex && (d >= 'A' && d <= 'F') ? d - 'A' + 10
+                                                        : -1;
+                if (v < 0) valid = false;
+                cp = cp * (hex ? 16 : 10) + static_cast<unsigned long>(v < 0 ? 0 : v);
+                if (cp > 0x10FFFF) valid = false;
+            }
+            if (valid) {
+                AppendUtf8(out, cp);
+                decoded = true;
+            }
+        }
+        if (!decoded) {
+            out += '&';
+            continue;
+        }
+        i = end;
+    }
+    return out;
+}
+
+SharedPreferencesBridge::SharedPreferencesBridge(std::shared_ptr<IFileSystem> fs, std::string dataFolder)
+    : _fs(std::move(fs)), _dataFolder(std::move(dataFolder)) {
+    if (!_fs) throw std::invalid_argument("Shared preferences need a file system");
 }
 
 SharedPreferencesBridge::SharedPreferencesBridge(IFileSystem& fs, std::string dataFolder)
-    : _fs(fs), _dataFolder(std::move(dataFolder)) {}
+    : SharedPreferencesBridge(std::shared_ptr<IFileSystem>(&fs, [](IFileSystem*) {}), std::move(dataFolder)) {
+}
 
 std::string SharedPreferencesBridge::FilePath(const std::string& name) const {
     return _dataFolder + "/shared_prefs/" + name + ".xml";

@@ -105,7 +105,53 @@ TEST_F(HttpClientTest, ConnectionFailuresAndTimeOutsAreConnectionErrorsWithoutSt
         EXPECT_EQ(o->response->responseCode, 0);
         EXPECT_FALSE(o->response->error.empty());
     }
+    EXPECT_EQ(stalled.response->failure, HttpFailure::TimedOut);
     server.ReleaseStalls();
+}
+
+TEST_F(HttpClientTest, BodiesBeyondTheLimitAreRefusedAsTheyArrive) {
+    const std::string big(300 * 1024, 'x');
+    server.Routes().Get("/sized", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(big, "text/plain");  // announces its length
+    });
+    server.Routes().Get("/chunked", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [&](std::size_t, httplib::DataSink& sink) {
+            for (int i = 0; i < 300; ++i) {
+                if (!sink.write(big.data(), 1024)) return false;
+            }
+            sink.done();
+            return true;
+        });
+    });
+    server.Start();
+    HttpClient client(LoopbackOptions());
+    struct Case {
+        const char* path;
+        std::size_t limit;
+        bool refused;
+    };
+    const Case cases[] = {{"/sized", 100 * 1024, true},
+                          {"/chunked", 100 * 1024, true},
+                          {"/sized", big.size(), false},
+                          {"/chunked", big.size(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " limit " + std::to_string(c.limit));
+        Outcome out;
+        HttpRequest request{HttpMethod::Get, server.BaseUrl() + c.path};
+        request.maxResponseBytes = c.limit;
+        tasks::Forget(Send(client, request, out));
+        ASSERT_TRUE(RunFramesUntil(loop, [&] { return out.Done(); }));
+        if (c.refused) {
+            EXPECT_EQ(out.response->result, HttpResult::DataProcessingError);
+            EXPECT_EQ(out.response->failure, HttpFailure::TooLarge);
+            EXPECT_NE(out.response->error.find("larger than 102400 bytes"), std::string::npos)
+                << out.response->error;
+            EXPECT_TRUE(out.response->body.empty());
+        } else {
+            EXPECT_EQ(out.response->result, HttpResult::Success);
+            EXPECT_EQ(out.response->body, big);
+        }
+    }
 }
 
 TEST_F(HttpClientTest, RefusesPlainHttpUnlessAllowedAndNeverRedirectsToIt) {
@@ -192,10 +238,14 @@ TEST(HttpClientTls, VerifiesThePeerAndTheHostName) {
     tasks::Forget(Send(withCa, {HttpMethod::Get, server.BaseUrl() + "/secure"}, trusted));
     tasks::Forget(Send(wrongHostClient, {HttpMethod::Get, otherServer.BaseUrl() + "/secure"}, mismatched));
     ASSERT_TRUE(RunFramesUntil(loop, [&] { return unknown.Done() && trusted.Done() && mismatched.Done(); }));
+    // Refused as verification failures, whatever the library's wording of the reason.
     EXPECT_EQ(unknown.response->result, HttpResult::ConnectionError);
+    EXPECT_EQ(unknown.response->failure, HttpFailure::TlsVerification) << unknown.response->error;
     EXPECT_EQ(mismatched.response->result, HttpResult::ConnectionError);
-    EXPECT_NE(mismatched.response->error.find("host"), std::string::npos) << mismatched.response->error;
+    EXPECT_EQ(mismatched.response->failure, HttpFailure::TlsVerification) << mismatched.response->error;
+    EXPECT_TRUE(mismatched.response->body.empty());
     EXPECT_EQ(trusted.response->result, HttpResult::Success);
+    EXPECT_EQ(trusted.response->failure, HttpFailure::None);
     EXPECT_EQ(trusted.response->body, "secret");
     std::filesystem::remove_all(dir);
     std::filesystem::remove_all(otherDir);

@@ -107,3 +107,54 @@ TEST(FaultInjectingFileSystem, BehavesLikeAFileSystem) {
     EXPECT_EQ(fs.Mode("/d/e/b"), 0600u);
     EXPECT_EQ(fs.AppliedCalls().back(), "SetMode /d/e/b");
 }
+
+TEST(FaultInjectingFileSystem, OpenFilesWriteAndSyncTheirInodeAndCountAsMutatingCalls) {
+    Fs fs;
+    fs.CreateDirectories("/d");
+    auto file = fs.NewWritableFile("/d/a");
+    file->Append("one ");
+    fs.Replace("/d/a", "/d/b");  // the open file follows its inode, not its name
+    file->Append("two");
+    file->Sync();
+    file->Close();
+    EXPECT_THROW(file->Append("x"), FileSystemError);
+    EXPECT_EQ(fs.ReadAll("/d/b"), "one two");
+    EXPECT_EQ(fs.AppliedCalls(), (Names{"CreateDirectories /d", "NewWritableFile /d/a", "Append /d/a",
+                                        "Replace /d/a -> /d/b", "Append /d/a", "Fsync /d/a"}));
+    fs.FsyncDirectory("/d");
+    fs.Reboot(Fs::RebootKind::PowerLoss);
+    EXPECT_EQ(fs.ReadAll("/d/b"), "one two");
+
+    auto appended = fs.NewAppendableFile("/d/b");
+    appended->Append("!");
+    EXPECT_EQ(fs.ReadAll("/d/b"), "one two!");
+    fs.InjectFault(1, Fs::FaultKind::TornCrash);
+    EXPECT_THROW(appended->Append("0123"), FileSystemError);
+    EXPECT_EQ(fs.ReadAll("/d/b"), "one two!01");
+}
+
+TEST(FaultInjectingFileSystem, DirectoriesAreNotFiles) {
+    Fs fs;
+    fs.CreateDirectories("/d/sub");
+    fs.WriteAll("/d/f", "x");
+    EXPECT_EQ(fs.GetFileType("/d/sub"), engine::platform::FileType::Directory);
+    EXPECT_EQ(fs.GetFileType("/d/f"), engine::platform::FileType::Regular);
+    EXPECT_EQ(fs.GetFileType("/d/none"), engine::platform::FileType::Missing);
+    EXPECT_THROW(fs.ReadAll("/d/sub"), FileSystemError);
+    EXPECT_THROW(fs.WriteAll("/d/sub", "x"), FileSystemError);
+    EXPECT_THROW(fs.NewWritableFile("/d/sub"), FileSystemError);
+    EXPECT_THROW(fs.Delete("/d/sub"), FileSystemError);
+    EXPECT_THROW(fs.Replace("/d/f", "/d/sub"), FileSystemError);
+    EXPECT_THROW(fs.Move("/d/f", "/d/sub"), FileSystemError);
+    EXPECT_EQ(fs.ReadAll("/d/f"), "x");
+}
+
+TEST(FaultInjectingFileSystem, FoldersMadeDurablySyncTheFolderThatHoldsEachNewOne) {
+    Fs fs;
+    fs.CreateDirectories("/a");
+    engine::platform::CreateDirectoriesDurably(fs, "/a/b/c");
+    EXPECT_EQ(fs.AppliedCalls(), (Names{"CreateDirectories /a", "CreateDirectories /a/b/c",
+                                        "FsyncDirectory /a", "FsyncDirectory /a/b"}));
+    engine::platform::CreateDirectoriesDurably(fs, "/a/b/c");  // there already: nothing to do
+    EXPECT_EQ(fs.AppliedCalls().size(), 4u);
+}

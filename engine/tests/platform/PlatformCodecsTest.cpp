@@ -33,6 +33,14 @@ TEST(PlatformCodecs, GzipWritesOneMinimalMember) {
     }
 }
 
+TEST(PlatformCodecs, AKeptCompressorWritesWhatGzipCompressWrites) {
+    GzipCompressor compressor;
+    for (std::string value :
+         {std::string(100000, 'x'), std::string(), std::string("hello"), std::string(70000, 'y')}) {
+        EXPECT_EQ(compressor.Compress(value), GzipCompress(value));
+    }
+}
+
 TEST(PlatformCodecs, GzipRejectsAnythingButOneWholeMember) {
     std::string packed = GzipCompress(std::string(5000, 'q') + "tail");
     std::string flipped = packed;
@@ -42,6 +50,20 @@ TEST(PlatformCodecs, GzipRejectsAnythingButOneWholeMember) {
                                    flipped, packed + "x", notGzip, std::string()}) {
         EXPECT_THROW(GzipDecompress(bad), GzipError);
     }
+}
+
+TEST(PlatformCodecs, GzipStopsAsSoonAsTheDataPassesTheLimit) {
+    const std::string zeros(4 * 1024 * 1024, '\0');
+    const std::string packed = GzipCompress(zeros);  // a few kilobytes
+    EXPECT_EQ(GzipDecompress(packed, zeros.size()), zeros);
+    try {
+        GzipDecompress(packed, zeros.size() - 1);
+        ADD_FAILURE() << "inflated beyond the limit";
+    } catch (const GzipError& e) {
+        EXPECT_STREQ(e.what(), "gzip data inflates to more than 4194303 bytes");
+    }
+    EXPECT_THROW(GzipDecompress(GzipCompress("a"), 0), GzipError);
+    EXPECT_EQ(GzipDecompress(GzipCompress(""), 0), "");
 }
 
 TEST(PlatformCodecs, Md5MatchesTheReferenceVectors) {

@@ -73,14 +73,14 @@ TEST_F(SharedPreferencesTest, Hello) {
 
 TEST_F(SharedPreferencesTest, WritesThePlatformMapFormatPrivately) {
     auto editor = Open()->Edit();
-    editor->PutString("b", "2").PutString("a", "1 < 2 & \"3\"");
+    editor->PutString("b", "2").PutString("a", "1 < 2 & \"3\"\r\n");
     EXPECT_FALSE(fs.Exists(FilePath()));  // nothing is written before Apply
     editor->Apply();
     EXPECT_EQ(fs.ReadAll(FilePath()),
               "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n"
               "<map>\n"
               "    <string name=\"b\">2</string>\n"
-              "    <string name=\"a\">1 &lt; 2 &amp; \"3\"</string>\n"
+              "    <string name=\"a\">1 &lt; 2 &amp; &quot;3&quot;&#13;&#10;</string>\n"
               "</map>\n");
     struct stat st {};
     ASSERT_EQ(::stat(FilePath().c_str(), &st), 0);
@@ -96,7 +96,11 @@ TEST_F(SharedPreferencesTest, ValuesSurviveARestartUnchanged) {
         {"edges", "  lead and trail  "},
         {"lines", "one\r\ntwo\nthree\r"},
         {"markup", "<map></map> &amp; '\"'"},
-        {"control", std::string("a\x01z")},
+        {"control", std::string("a\x01z\x7f")},
+        {"nul", std::string("a\0b", 3)},
+        {"references", "&#13; &lt; &bogus; & ;"},
+        {"cdata", "<![CDATA[x]]>"},
+        {"tabs", "\t\t"},
         {"unicode", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB1"},
         {"key with \"quotes\" & <tags>", "v"},
     };
@@ -107,8 +111,26 @@ TEST_F(SharedPreferencesTest, ValuesSurviveARestartUnchanged) {
     }
     auto reopened = Open();
     for (const auto& [k, v] : values) EXPECT_EQ(reopened->GetString(k, std::nullopt), v) << k;
-    reopened->Edit()->PutString("plain", "replaced").Apply();
-    EXPECT_EQ(Open()->GetString("plain", std::nullopt), "replaced");
+    // Rewriting the file for another entry leaves every other value as it was.
+    for (int round = 0; round < 2; ++round) {
+        reopened->Edit()->PutString("plain", "replaced " + std::to_string(round)).Apply();
+        reopened = Open();
+        EXPECT_EQ(reopened->GetString("plain", std::nullopt), "replaced " + std::to_string(round));
+        for (const auto& [k, v] : values) {
+            if (k != "plain") EXPECT_EQ(reopened->GetString(k, std::nullopt), v) << k;
+        }
+    }
+}
+
+TEST_F(SharedPreferencesTest, FilesWrittenBeforeEscapingStillRead) {
+    // Raw line ends and tabs, and references for what had to be escaped.
+    WriteFile(
+        "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n<map>\n"
+        "    <string name=\"a&amp;b\">x\r\n\ty &lt;&gt; \"q\" &#01;</string>\n"
+        "    <string name=\"c\"><![CDATA[<raw> &amp;]]></string>\n</map>\n");
+    auto prefs = Open();
+    EXPECT_EQ(prefs->GetString("a&b", std::nullopt), "x\r\n\ty <> \"q\" \x01");
+    EXPECT_EQ(prefs->GetString("c", std::nullopt), "<raw> &amp;");
 }
 
 TEST_F(SharedPreferencesTest, OneInstancePerNameAndNoPathsInNames) {
@@ -140,13 +162,15 @@ TEST_F(SharedPreferencesTest, UnreadableFileIsMovedAsideAndStartsEmpty) {
     }
 }
 
-TEST_F(SharedPreferencesTest, FailedWriteKeepsValuesInMemoryAndTheNextApplyWritesThem) {
+TEST_F(SharedPreferencesTest, FailedWriteIsReportedKeepsValuesInMemoryAndTheNextApplyWritesThem) {
     auto prefs = Open();
     fs.failWrites = true;
-    {
-        ScopedLogCapture capture;
+    try {
         prefs->Edit()->PutString("first", "1").Apply();
-        EXPECT_TRUE(capture.Contains(LogType::Error, "could not be written"));
+        FAIL() << "a failed write was reported as done";
+    } catch (const FileSystemError& e) {
+        EXPECT_NE(std::string(e.what()).find("could not be written"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos) << e.what();
     }
     EXPECT_EQ(prefs->GetString("first", std::nullopt), "1");
     EXPECT_FALSE(fs.Exists(FilePath()));
@@ -163,7 +187,11 @@ TEST_F(SharedPreferencesTest, OtherEntryKindsAreKept) {
         "    <int name=\"count\" value=\"3\" />\n    <string name=\"s\">x</string>\n</map>\n");
     auto prefs = Open();
     EXPECT_TRUE(prefs->Contains("count"));
-    EXPECT_THROW(prefs->GetString("count", std::nullopt), std::runtime_error);
+    {
+        ScopedLogCapture capture;
+        EXPECT_THROW(prefs->GetString("count", std::nullopt), std::runtime_error);
+        EXPECT_TRUE(capture.Contains(LogType::Warning, "'count' in '" + FilePath() + "' is an <int> entry"));
+    }
     prefs->Edit()->PutString("s", "y").Apply();
     const std::string text = fs.ReadAll(FilePath());
     EXPECT_NE(text.find("<int name=\"count\" value=\"3\" />"), std::string::npos) << text;

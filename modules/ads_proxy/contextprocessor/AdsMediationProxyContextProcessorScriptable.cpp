@@ -4,6 +4,7 @@
 
 #include "ads_proxy/api/MediationAdvertisementProxyFactory.h"
 #include "engine/assets/SettingsReference.h"
+#include "engine/platform/Environment.h"
 
 namespace qmodules::ads_proxy {
 
@@ -16,8 +17,11 @@ void AdsMediationProxyContextProcessorScriptable::ComposeDeferredSystems(
     if (!settings) throw std::runtime_error("AdsMediationProxyContextProcessorScriptable has no settings");
     const MediationConfiguration configuration = settings->Configuration();
     context.SetFactory<MediationAdvertisementProxy>([configuration](service_locator::AbstractContext& c) {
+        auto environment = engine::platform::RequireEnvironment(c, "MediationAdvertisementProxy");
+        auto library = sdk::ad_mediation::MediationSdk::ForDataFolder(environment->SharedFileSystem(),
+                                                                      environment->DataFolder());
         return MediationAdvertisementProxyFactory::Create(
-            configuration, c.Get<installation_token::InstallationTokenProvider>());
+            configuration, c.Get<installation_token::InstallationTokenProvider>(), std::move(library));
     });
 }
 

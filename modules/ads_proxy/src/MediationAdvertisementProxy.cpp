@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "ads_proxy/api/MediationAdvertisementProxyFactory.h"
-#include "engine/platform/DataFolder.h"
 
 namespace qmodules::ads_proxy {
 
@@ -329,14 +328,6 @@ void MediationAdvertisementProxy::HideBanner() {
 }
 
 // ---- Factory --------------------------------------------------------------------------------------
-
-std::shared_ptr<MediationAdvertisementProxy> MediationAdvertisementProxyFactory::Create(
-    const MediationConfiguration& configuration,
-    std::shared_ptr<installation_token::InstallationTokenProvider> installationTokenProvider) {
-    auto library = lib::MediationSdk::ForDataFolder(std::make_shared<engine::platform::PosixFileSystem>(),
-                                                    engine::platform::DataFolder::Path());
-    return Create(configuration, std::move(installationTokenProvider), std::move(library));
-}
 
 std::shared_ptr<MediationAdvertisementProxy> MediationAdvertisementProxyFactory::Create(
     const MediationConfiguration& configuration,

@@ -4,6 +4,7 @@
 
 #include "ads_quality/api/AdQualityServiceFactory.h"
 #include "engine/assets/SettingsReference.h"
+#include "engine/platform/Environment.h"
 
 namespace qmodules::ads_quality {
 
@@ -16,8 +17,11 @@ void AdQualityContextProcessorScriptable::ComposeDeferredSystems(
     if (!settings) throw std::runtime_error("AdQualityContextProcessorScriptable has no settings");
     const AdQualityConfiguration configuration = settings->Configuration();
     context.SetFactory<AdQualityService>([configuration](service_locator::AbstractContext& c) {
-        return AdQualityServiceFactory::Create(configuration,
-                                               c.Get<installation_token::InstallationTokenProvider>());
+        auto environment = engine::platform::RequireEnvironment(c, "AdQualityService");
+        auto library = sdk::ad_quality::AdQualitySdk::ForDataFolder(environment->SharedFileSystem(),
+                                                                    environment->DataFolder());
+        return AdQualityServiceFactory::Create(
+            configuration, c.Get<installation_token::InstallationTokenProvider>(), std::move(library));
     });
 }
 

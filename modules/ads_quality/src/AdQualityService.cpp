@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "ads_quality/api/AdQualityServiceFactory.h"
-#include "engine/platform/DataFolder.h"
 
 namespace qmodules::ads_quality {
 
@@ -88,14 +87,6 @@ void AdQualityService::OnAdQualitySdkInitFailed(sdk::ad_quality::InitError error
                                                 const std::string& message) {
     _logger.LogError("Error: {0}, Message: {1}", error, message);
     if (_initializationCompletionSource) _initializationCompletionSource->TrySetResult(false);
-}
-
-std::shared_ptr<AdQualityService> AdQualityServiceFactory::Create(
-    const AdQualityConfiguration& configuration,
-    std::shared_ptr<installation_token::InstallationTokenProvider> installationToken) {
-    auto library = sdk::ad_quality::AdQualitySdk::ForDataFolder(
-        std::make_shared<engine::platform::PosixFileSystem>(), engine::platform::DataFolder::Path());
-    return Create(configuration, std::move(installationToken), std::move(library));
 }
 
 std::shared_ptr<AdQualityService> AdQualityServiceFactory::Create(

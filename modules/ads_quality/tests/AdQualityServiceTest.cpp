@@ -7,6 +7,8 @@
 #include "ads_quality/api/AdQualityServiceFactory.h"
 #include "ads_quality/contextprocessor/AdQualityContextProcessorScriptable.h"
 #include "engine/assets/SettingsAsset.h"
+#include "engine/platform/Environment.h"
+#include "engine/platform/FaultInjectingFileSystem.h"
 #include "engine/testing/TestLoop.h"
 #include "module_testkit/InstallationTokens.h"
 #include "service_locator/api/ServiceLocatorContext.h"
@@ -190,6 +192,8 @@ TEST(AdQualityComposition, TheShippedAssetRegistersAFactoryOverTheToken) {
     EXPECT_FALSE(c.IsLoggingEnabled());
 
     qmodules::service_locator::ServiceLocatorContext context;
+    context.Set(std::make_shared<engine::platform::Environment>(
+        std::make_shared<engine::platform::FaultInjectingFileSystem>(), "/data"));  // what the root registers
     context.Set(tokenProvider);
     processor->PrefillContext(context);
     context.CompleteComposition();

@@ -124,7 +124,7 @@ TEST_F(AnalyticsServiceTest, CompositionDeliversTheQueueInOrderAndSwitchesToDire
     service->TrackEvent(Event("B"), ConsumerType::ProductAnalytics);  // reaches nobody
     service->TrackEvent(Event("C"), ConsumerType::All);
     analyticstest::StoreGate read;
-    read.Arm(rig, "Exists", "deferred_events");
+    read.Arm(rig, "GetFileType", "deferred_events");
     auto composition = service->CompleteCompositionAsync({attribution});
     ASSERT_TRUE(rig.Pump([&] { return read.Reached(); }));
     // While the restore waits for the store, events are still queued, behind the others.

@@ -4,8 +4,7 @@
 
 #include "attribution_proxy/api/AttributionProxyFactory.h"
 #include "engine/assets/SettingsReference.h"
-#include "engine/platform/DataFolder.h"
-#include "engine/platform/FileSystem.h"
+#include "engine/platform/Environment.h"
 
 namespace qmodules::attribution_proxy {
 
@@ -20,8 +19,9 @@ void AttributionAnalyticsProxyContextProcessorScriptable::ComposeDeferredSystems
     const AttributionConfiguration configuration = settings->Configuration();
     context.SetFactory<AttributionProxy>([configuration](service_locator::AbstractContext& c) {
         auto tokenProvider = c.Get<installation_token::InstallationTokenProvider>();
-        auto library = sdk::attribution::AttributionSdk::ForDataFolder(
-            std::make_shared<engine::platform::PosixFileSystem>(), engine::platform::DataFolder::Path());
+        auto environment = engine::platform::RequireEnvironment(c, "AttributionProxy");
+        auto library = sdk::attribution::AttributionSdk::ForDataFolder(environment->SharedFileSystem(),
+                                                                       environment->DataFolder());
         return AttributionProxyFactory::Create(configuration, std::move(tokenProvider), std::move(library));
     });
 }

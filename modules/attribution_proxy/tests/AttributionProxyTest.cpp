@@ -10,6 +10,7 @@
 #include "engine/assets/SettingsAsset.h"
 #include "engine/core/Scene.h"
 #include "engine/log/DebugLog.h"
+#include "engine/platform/Environment.h"
 #include "engine/platform/FaultInjectingFileSystem.h"
 #include "engine/platform/SharedPreferences.h"
 #include "engine/testing/TestLoop.h"
@@ -268,6 +269,8 @@ TEST_F(AttributionProxyTest, TheShippedAssetsComposeAProxyOverTheContextsToken) 
     EXPECT_FALSE(debugLog.Contains(engine::log::LogType::Error, "Android App Token is not set"));
 
     qmodules::service_locator::ServiceLocatorContext context;
+    context.Set(std::make_shared<engine::platform::Environment>(
+        std::make_shared<engine::platform::FaultInjectingFileSystem>(), "/data"));  // what the root registers
     context.Set(Token());
     processor->PrefillContext(context);
     context.CompleteComposition();

@@ -4,8 +4,7 @@
 
 #include "consent/api/ConsentManager.h"
 #include "engine/assets/SettingsReference.h"
-#include "engine/platform/DataFolder.h"
-#include "engine/platform/FileSystem.h"
+#include "engine/platform/Environment.h"
 
 namespace qmodules::consent {
 
@@ -17,8 +16,9 @@ void ConsentContextProcessorScriptable::ComposeImmediateSystems(
     service_locator::ServiceLocatorContext& context) {
     if (!consentSettings)
         throw std::runtime_error("ConsentContextProcessorScriptable has no consentSettings");
-    auto library = sdk::consent::ConsentSdk::ForDataFolder(
-        std::make_shared<engine::platform::PosixFileSystem>(), engine::platform::DataFolder::Path());
+    auto environment = engine::platform::RequireEnvironment(context, "ConsentManager");
+    auto library =
+        sdk::consent::ConsentSdk::ForDataFolder(environment->SharedFileSystem(), environment->DataFolder());
     context.Set<ConsentManager>(
         ConsentManagerFactory::Create(consentSettings->Configuration(), std::move(library)));
 }

@@ -1,5 +1,7 @@
 #include "game_configuration/data/ConfigJson.h"
 
+#include "engine/core/Math.h"
+
 #include <cmath>
 #include <limits>
 
@@ -50,7 +52,10 @@ void Read(const nlohmann::json& object, const char* name, int& out) {
 void Read(const nlohmann::json& object, const char* name, float& out) {
     if (const auto* v = Member(object, name)) {
         if (!v->is_number()) WrongType(name, "a number");
-        out = v->get<float>();
+        // A number beyond float's range would turn into infinity: refused like any malformed member.
+        const auto value = engine::ToFiniteFloat(v->get<double>());
+        if (!value) WrongType(name, "a finite 32-bit number");
+        out = *value;
     }
 }
 

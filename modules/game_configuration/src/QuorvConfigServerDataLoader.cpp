@@ -84,6 +84,7 @@ engine::tasks::Task<void> QuorvConfigServerDataLoader::LoadConfigFromServer(Stat
     engine::http::HttpRequest request{engine::http::HttpMethod::Get,
                                       addresses::ConfigUrl(settings, state->dataVersion, state->clientId)};
     request.timeoutSeconds = settings.EffectiveRequestTimeout();
+    request.maxResponseBytes = settings.EffectiveMaxResponseBytes();
     const std::string logUrl = addresses::MaskClientId(request.url);
     engine::http::HttpResponse response;
     try {

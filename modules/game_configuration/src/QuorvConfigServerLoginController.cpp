@@ -53,6 +53,7 @@ void QuorvConfigServerLoginController::Fail(int code, const std::string& message
 HttpRequest QuorvConfigServerLoginController::MakeRequest(HttpMethod method, std::string url) const {
     HttpRequest request{method, std::move(url)};
     request.timeoutSeconds = m_settings->EffectiveRequestTimeout();
+    request.maxResponseBytes = m_settings->EffectiveMaxResponseBytes();
     return request;
 }
 

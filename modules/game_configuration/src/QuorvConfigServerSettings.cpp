@@ -27,6 +27,7 @@ bool QuorvConfigServerSettings::IsValid(std::vector<std::string>& messages) cons
 void QuorvConfigServerSettings::Deserialize(const nlohmann::json& fields) {
     using engine::assets::ReadField;
     ReadField(fields, "requestTimeout", requestTimeout);
+    ReadField(fields, "maxResponseBytes", maxResponseBytes);
     if (auto it = fields.find("serverOptions"); it != fields.end() && it->is_array()) {
         serverOptions.clear();
         for (const auto& o : *it) {

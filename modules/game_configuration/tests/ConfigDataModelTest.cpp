@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "TestConfig.h"
 #include "game_configuration/api/AConfigData.h"
 
@@ -78,10 +80,13 @@ TEST(ConfigDataModel, ATextThatDoesNotFitTheLayoutIsRefusedWhole) {
     for (const char* text : {"", "not json", "[1, 2]", R"({"rows": {}})", R"({"rows": [1]})",
                              R"({"rows": [{"heroHealth": "ten"}]})", R"({"rows": [{"heroHealth": 1.5}]})",
                              R"({"rows": [{"heroHealth": 3000000000}]})", R"({"rows": [{"flag": 1}]})",
-                             R"({"rows": [{"lanes": [1, "x"]}]})", R"({"rows": [{"id": 5}]})"}) {
+                             R"({"rows": [{"lanes": [1, "x"]}]})", R"({"rows": [{"id": 5}]})",
+                             R"({"rows": [{"speed": 1e300}]})", R"({"rows": [{"speed": -1e39}]})"}) {
         EXPECT_THROW(ReadConfigJson<TestConfig>(text), ConfigReadError) << text;
     }
     EXPECT_EQ(ReadConfigJson<TestConfig>(R"({"rows": [{"heroHealth": 2.0}]})")->rows[0]->heroHealth, 2);
+    EXPECT_EQ(ReadConfigJson<TestConfig>(R"({"rows": [{"speed": 3.4028235e38}]})")->rows[0]->speed,
+              std::numeric_limits<float>::max());
 }
 
 TEST(ConfigDataModel, CheckedReadRefusesAnInconsistentConfiguration) {

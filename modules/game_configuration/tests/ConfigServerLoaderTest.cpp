@@ -282,6 +282,24 @@ TEST_F(ConfigServerLoader, ADownloadThatIsNoUsableConfigurationIsNotCached) {
     }
 }
 
+TEST_F(ConfigServerLoader, AnAnswerBeyondTheLimitIsRefusedAndNeverCached) {
+    Prefs().SetString(kConfigKey, R"({"rows": [{"id": "cached"}]})");
+    Prefs().SetString(kVersionKey, "0.9.0");
+    settings->maxResponseBytes = 64 * 1024;
+    {
+        std::lock_guard lock(server.mutex);
+        server.config = R"({"rows": [{"id": "server", "name": ")" + std::string(200 * 1024, 'x') + R"("}]})";
+    }
+    ScopedLogCapture log;
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(delivered, std::vector<std::string>{"cached"});
+    EXPECT_TRUE(log.Contains(LogType::Error, "Couldn't load game config from server"));
+    EXPECT_TRUE(log.Contains(LogType::Error, "the response is larger than 65536 bytes"));
+    EXPECT_EQ(Prefs().GetString(kConfigKey), R"({"rows": [{"id": "cached"}]})");
+    EXPECT_LT(std::filesystem::file_size(dir / "prefs.json"), 64u * 1024);  // nothing of it was saved
+    EXPECT_EQ(QuorvConfigServerSettings().maxResponseBytes, 4u * 1024 * 1024);
+}
+
 TEST_F(ConfigServerLoader, AnUnusableCacheIsDroppedForTheBuiltInConfiguration) {
     Prefs().SetString(kClientIdKey, kClientId);
     Prefs().SetString(kConfigKey, "{broken");

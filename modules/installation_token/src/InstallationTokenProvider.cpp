@@ -32,9 +32,21 @@ std::string InstallationTokenProvider::GenerateNewToken() {
 
 void InstallationTokenProvider::StoreNewToken() {
     const std::string token = GenerateNewToken();
-    _secureStorage->Set(TokenKey, token);
+    if (Store(token)) _logger.LogInfo("Generated and stored new token: {0}", Abbreviate(token));
     _cachedToken.emplace(token);
-    _logger.LogInfo("Generated and stored new token: {0}", Abbreviate(token));
+}
+
+bool InstallationTokenProvider::Store(const std::string& token) {
+    try {
+        _secureStorage->Set(TokenKey, token);
+        return true;
+    } catch (const std::runtime_error& e) {
+        // Without a writable store every launch is a new installation; this one still has a token.
+        _logger.LogError(
+            "The installation token could not be stored ({0}); this run goes on with it in memory.",
+            std::string(e.what()));
+        return false;
+    }
 }
 
 void InstallationTokenProvider::Initialize() {
@@ -43,25 +55,37 @@ void InstallationTokenProvider::Initialize() {
         _logger.LogWarning("Already initialized.");
         return;
     }
-    if (_secureStorage->Contains(TokenKey)) {
-        const std::string stored = _secureStorage->Get(TokenKey).value_or("");
-        std::string fixed = stored;
-        std::erase(fixed, '-');
-        if (fixed.empty()) {
-            // Caching it would fail on every launch; a fresh token is the only way forward.
-            _logger.LogWarning("Stored token is empty or holds only hyphens; replacing it with a new token.");
-            StoreNewToken();
-        } else if (fixed.size() != stored.size()) {
-            _secureStorage->Set(TokenKey, fixed);
-            _cachedToken.emplace(fixed);
-            _logger.LogInfo("Fixed existing token by removing hyphens: {0} -> {1}", Abbreviate(stored),
-                            Abbreviate(fixed));
-        } else {
-            _cachedToken.emplace(stored);
-            _logger.LogInfo("Retrieved existing token: {0}", Abbreviate(stored));
-        }
-    } else {
+    if (!_secureStorage->Contains(TokenKey)) {
         StoreNewToken();
+        _logger.LogInfo("InstallationToken initialized.");
+        return;
+    }
+    std::string stored;
+    std::string unusable;
+    try {
+        stored = _secureStorage->Get(TokenKey).value_or("");
+    } catch (const std::runtime_error& e) {
+        unusable = e.what();  // an entry of another kind
+    }
+    std::string fixed = stored;
+    std::erase(fixed, '-');
+    if (unusable.empty() && fixed.empty()) unusable = "it is empty or holds only hyphens";
+    if (unusable.empty() && stored.size() > secure_storage::AbstractSecureStorage::MaxValueBytes) {
+        unusable = "it takes " + std::to_string(stored.size()) + " bytes, more than the secure store keeps";
+    }
+    if (!unusable.empty()) {
+        // Caching it would fail, or fail to be written back, on every launch: a fresh token is the
+        // only way forward.
+        _logger.LogWarning("Stored token is unusable ({0}); replacing it with a new token.", unusable);
+        StoreNewToken();
+    } else if (fixed.size() != stored.size()) {
+        Store(fixed);
+        _cachedToken.emplace(fixed);
+        _logger.LogInfo("Fixed existing token by removing hyphens: {0} -> {1}", Abbreviate(stored),
+                        Abbreviate(fixed));
+    } else {
+        _cachedToken.emplace(stored);
+        _logger.LogInfo("Retrieved existing token: {0}", Abbreviate(stored));
     }
     _logger.LogInfo("InstallationToken initialized.");
 }

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "engine/assets/SettingsAsset.h"
+#include "engine/platform/Environment.h"
 #include "engine/platform/SharedPreferences.h"
 #include "engine/testing/TempFolder.h"
 #include "installation_token/api/InstallationTokenFactory.h"
@@ -124,20 +125,69 @@ TEST_F(InstallationTokenTest, StoredTokenWithHyphensIsRewrittenWithout) {
     }
 }
 
-TEST_F(InstallationTokenTest, EmptyOrHyphenOnlyTokenIsReplaced) {
-    for (const std::string stored : {"", "-", "------------------------------------"}) {
-        SCOPED_TRACE("'" + stored + "'");
-        Storage()->Set(InstallationTokenProvider::TokenKey, stored);
+TEST_F(InstallationTokenTest, AnUnusableStoredTokenIsReplacedWithAWarning) {
+    struct Case {
+        const char* name;
+        std::string entry;  // the <map> entry as the file holds it
+        std::string reason;
+    };
+    const std::string oversized(2000, 'a');
+    const Case cases[] = {
+        {"empty", "<string name=\"InstallationToken\"></string>", "it is empty or holds only hyphens"},
+        {"one hyphen", "<string name=\"InstallationToken\">-</string>", "it is empty or holds only hyphens"},
+        {"only hyphens", "<string name=\"InstallationToken\">" + std::string(36, '-') + "</string>",
+         "it is empty or holds only hyphens"},
+        {"an int entry", "<int name=\"InstallationToken\" value=\"5\" />", "is an <int> entry, not a string"},
+        {"too long to store", "<string name=\"InstallationToken\">" + oversized + "</string>",
+         "it takes 2000 bytes, more than the secure store keeps"},
+        {"too long, with hyphens", "<string name=\"InstallationToken\">-" + oversized + "</string>",
+         "it takes 2001 bytes, more than the secure store keeps"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(folder + "/shared_prefs");
+        fs.WriteAll(
+            folder + "/shared_prefs/SecureStorage.xml",
+            "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n<map>\n    " + c.entry + "\n</map>\n");
         LogCapture log;
         auto provider = InstallationTokenFactory::Create(Storage());
-        ASSERT_NO_THROW(provider->Initialize());
+        ASSERT_NO_THROW(provider->Initialize());  // the bootstrap goes on
         const std::string token = provider->GetToken().Token();
         EXPECT_TRUE(IsVersion7Token(token)) << token;
         EXPECT_EQ(Storage()->Get(InstallationTokenProvider::TokenKey), token);
-        EXPECT_TRUE(log.Has(LogLevel::WARN,
-                            "Stored token is empty or holds only hyphens; replacing it with a new token."));
+        ASSERT_EQ(log.lines.size(), 3u);
+        EXPECT_EQ(log.lines[0].first, LogLevel::WARN);
+        EXPECT_NE(log.lines[0].second.find(c.reason), std::string::npos) << log.lines[0].second;
+        EXPECT_NE(log.lines[0].second.find("replacing it with a new token."), std::string::npos);
         EXPECT_TRUE(log.Has(LogLevel::INFO, "Generated and stored new token: " + token.substr(0, 4) + "..."));
     }
+}
+
+TEST_F(InstallationTokenTest, ATokenTheStoreCannotWriteIsReportedOnceAndKeptForTheRun) {
+    // A directory where the preferences file's temporary copy goes: every write of the file fails.
+    std::filesystem::create_directories(folder + "/shared_prefs/SecureStorage.xml.tmp");
+    std::vector<std::string> secureStoreLines;
+    LogCapture log;
+    LoggerManager::SetEntryObserver([&](LogLevel level, const LogEntry& e) {
+        if (e.Context == "AndroidSecureStorage") secureStoreLines.push_back(e.Log);
+        if (e.Context == "InstallationTokenProvider") log.lines.emplace_back(level, e.Log);
+    });
+    auto provider = InstallationTokenFactory::Create(Storage());
+    ASSERT_NO_THROW(provider->Initialize());
+    EXPECT_TRUE(provider->IsInitialized());
+    EXPECT_TRUE(IsVersion7Token(provider->GetToken().Token()));
+    int errors = 0;
+    for (const auto& [level, line] : log.lines) {
+        if (level != LogLevel::ERROR) continue;
+        ++errors;
+        EXPECT_NE(line.find("The installation token could not be stored ("), std::string::npos) << line;
+        EXPECT_NE(line.find("this run goes on with it in memory."), std::string::npos) << line;
+    }
+    EXPECT_EQ(errors, 1);
+    EXPECT_FALSE(log.Mentions("Generated and stored new token"));
+    for (const auto& line : secureStoreLines)
+        EXPECT_EQ(line.find("Set operation completed"), std::string::npos);
+    EXPECT_FALSE(fs.Exists(folder + "/shared_prefs/SecureStorage.xml"));
 }
 
 TEST_F(InstallationTokenTest, LifecycleAndErrors) {
@@ -169,7 +219,7 @@ TEST_F(InstallationTokenTest, LifecycleAndErrors) {
     EXPECT_TRUE(log.Has(LogLevel::INFO, "InstallationToken disposed."));
     EXPECT_THROW((void)provider->GetToken(), std::logic_error);
 
-    // A store that cannot keep the token leaves the provider uninitialised.
+    // A store that was never opened is a programming error: it reaches the caller.
     auto closed = SecureStorageFactory::Create(false, std::make_shared<SharedPreferencesBridge>(fs, folder));
     auto failing = InstallationTokenFactory::Create(closed);
     EXPECT_THROW(failing->Initialize(), std::logic_error);
@@ -201,6 +251,7 @@ TEST_F(InstallationTokenTest, ContextProcessorsComposeTheProviderOverTheSecureSt
         registry.Load("SecureStorageContextProcessorScriptable"));
     ASSERT_TRUE(token && secure);
     qmodules::service_locator::ServiceLocatorContext context;
+    context.Set(std::make_shared<engine::platform::Environment>(std::make_shared<PosixFileSystem>(), folder));
     token->PrefillContext(context);
     secure->PrefillContext(context);
     context.CompleteComposition();

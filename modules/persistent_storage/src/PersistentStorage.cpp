@@ -1,8 +1,10 @@
 #include "persistent_storage/api/PersistentStorage.h"
 
 #include <algorithm>
+#include <functional>
+#include <set>
+#include <vector>
 
-#include "engine/platform/DataFolder.h"
 #include "engine/platform/Gzip.h"
 #include "engine/platform/Md5.h"
 #include "persistent_storage/implementation/StoredText.h"
@@ -11,6 +13,8 @@ namespace qmodules::persistent_storage {
 
 using engine::platform::FileSystemError;
 using engine::platform::FileTime;
+using engine::platform::FileType;
+using engine::platform::GzipError;
 using engine::tasks::CancellationToken;
 using engine::tasks::Task;
 
@@ -25,18 +29,42 @@ std::string MessageOf(const std::exception& e) {
     std::string message = e.what();
     return message.empty() ? "unknown error" : message;
 }
+
+// Stored bytes that are not a value: corrupt, truncated, or beyond the size limit.
+class UndecodableError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string NotRegularMessage(const std::string& path, FileType type) {
+    return "'" + path + "' is " + (type == FileType::Directory ? "a directory" : "not a regular file") +
+           "; the store keeps only regular files there.";
+}
+
+// The largest gzip member that a value within the limit can take (stored blocks at worst).
+std::uint64_t MaxStoredBytes(std::size_t maxValueBytes) {
+    const std::uint64_t n = maxValueBytes;
+    return n + n / 8 + n / 64 + 64;
+}
+
+std::string JournalLine(std::string_view key, const std::string& value) {
+    std::string line;
+    line.reserve(key.size() + value.size() + 2);
+    line.append(key).append(":").append(value).append("\n");
+    return line;
+}
 }  // namespace
 
 PersistentStorage::PersistentStorage(std::shared_ptr<engine::platform::IFileSystem> fileSystem,
-                                     bool isLoggingEnabled)
-    : PersistentStorage(std::move(fileSystem), isLoggingEnabled, engine::platform::DataFolder::Path()) {}
-
-PersistentStorage::PersistentStorage(std::shared_ptr<engine::platform::IFileSystem> fileSystem,
-                                     bool isLoggingEnabled, std::string storagePath)
+                                     bool isLoggingEnabled, std::string storagePath,
+                                     std::size_t maxValueBytes)
     : _fileSystem(std::move(fileSystem)),
       _storagePath(WithoutTrailingSlash(std::move(storagePath))),
+      _maxValueBytes(maxValueBytes),
       _logger(value_logger::Logger::GetLogger<PersistentStorage>(isLoggingEnabled)) {
     if (!_fileSystem) throw std::invalid_argument("PersistentStorage needs a file system");
+    if (_storagePath.empty()) throw std::invalid_argument("PersistentStorage needs a folder");
+    if (_maxValueBytes == 0) throw std::invalid_argument("PersistentStorage needs a value limit above 0");
 }
 
 PersistentStorage::~PersistentStorage() {
@@ -84,6 +112,7 @@ void PersistentStorage::Dispose() {
     // The loop finishes the operation in hand (and a batch it was woken for) before it stops;
     // nothing is released while it runs.
     if (_loopThread.joinable()) _loopThread.join();
+    _syncHelpers.reset();
     std::deque<Operation> leftovers;
     {
         std::lock_guard lock(_pipeMutex);
@@ -219,13 +248,14 @@ void PersistentStorage::FlushOuterPipe() {
 
 void PersistentStorage::ProcessInnerPipe() {
     while (!_innerPipe.empty()) {
+        if (_innerPipe.front().Type == OperationType::Write) {
+            ProcessWriteRun();
+            continue;
+        }
         Operation operation = std::move(_innerPipe.front());
         _innerPipe.pop_front();
         try {
             switch (operation.Type) {
-                case OperationType::Write:
-                    HandleWriteOperation(operation);
-                    break;
                 case OperationType::Read:
                     HandleReadOperation(operation);
                     break;
@@ -234,6 +264,8 @@ void PersistentStorage::ProcessInnerPipe() {
                     break;
                 case OperationType::MoveAside:
                     HandleMoveAsideOperation(operation);
+                    break;
+                case OperationType::Write:
                     break;
             }
         } catch (const std::exception& e) {
@@ -246,135 +278,295 @@ void PersistentStorage::ProcessInnerPipe() {
     }
 }
 
-// ---- Operations on disk --------------------------------------------------------------------------
+// ---- Writes --------------------------------------------------------------------------------------
 
-void PersistentStorage::HandleWriteOperation(Operation& operation) {
-    const std::string& key = operation.Key;
-    const std::string mainFilePath = GetFilePath(key);
-    const std::string tempFilePath = GetTempFilePath(key);
-    const std::string metadataFilePath = GetMetadataFilePath(key);
-    try {
-        EnsureFolder();
-        // Leftovers of an earlier interrupted write would mix their journal lines with ours, and a
-        // reused temporary file would keep its old creation time.
-        DeleteIfExists(tempFilePath);
-        DeleteIfExists(metadataFilePath);
-        const std::string utf8 = ToValidUtf8(*operation.Data);
-        WriteMetadata(metadataFilePath, ContentHashKey, engine::platform::Md5Hex(utf8));
-        CompressAndWriteData(tempFilePath, utf8);
-        if (!_fileSystem->Exists(tempFilePath))
-            throw FileSystemError("Temporary file write operation failed.");
-        WriteMetadata(metadataFilePath, FileHashKey, CalculateMD5ForFile(tempFilePath));
-        ReplaceMainFile(mainFilePath, tempFilePath);
-    } catch (const std::runtime_error& e) {
-        _logger.LogError("Write operation for key: {0} failed. Error: {1}", key, MessageOf(e));
-        operation.TaskSource.TrySetResult(OperationResult(false, ""));
-        DeleteQuietly(tempFilePath);
-        DeleteQuietly(metadataFilePath);
-        return;
+struct PersistentStorage::WriteInProgress {
+    explicit WriteInProgress(Operation op) : operation(std::move(op)) {}
+
+    Operation operation;
+    std::string mainFilePath, tempFilePath, metadataFilePath;
+    FileType mainType = FileType::Missing;
+    std::unique_ptr<engine::platform::IWritableFile> tempFile;
+    bool failed = false;
+    bool renamed = false;
+};
+
+void PersistentStorage::ProcessWriteRun() {
+    // The run: the writes at the front of the batch, up to the first other operation or the second
+    // write of one key (which must see the first one finished).
+    std::vector<WriteInProgress> run;
+    std::set<std::string> keys;
+    while (!_innerPipe.empty() && _innerPipe.front().Type == OperationType::Write &&
+           !keys.count(_innerPipe.front().Key)) {
+        keys.insert(_innerPipe.front().Key);
+        run.emplace_back(std::move(_innerPipe.front()));
+        _innerPipe.pop_front();
     }
-    // The value is stored and durable; a journal left behind is cleaned up by the next operation
-    // on the key and never decides anything without a temporary file.
     try {
-        _fileSystem->Delete(metadataFilePath);
-    } catch (const std::runtime_error& e) {
-        _logger.LogWarning(
-            "Write operation for key: {0} stored the value but could not delete its metadata: {1}", key,
-            MessageOf(e));
+        // Each write keeps its own order (journal line, temporary file, second journal line, sync,
+        // rename, journal removal); the runs of syncs and of renames are merely side by side.
+        for (auto& write : run) {
+            try {
+                PrepareWrite(write);
+            } catch (const std::runtime_error& e) {
+                FailWrite(write, e);
+            }
+        }
+        SyncTempFiles(run);
+        for (auto& write : run) {
+            if (write.failed) continue;
+            try {
+                ReplaceMainFile(write.mainFilePath, write.tempFilePath, write.mainType);
+                write.renamed = true;
+            } catch (const std::runtime_error& e) {
+                FailWrite(write, e);
+            }
+        }
+        // One folder sync makes every rename of the run durable; only then is a write answered.
+        const bool anyRenamed = std::any_of(run.begin(), run.end(), [](const auto& w) { return w.renamed; });
+        if (anyRenamed) {
+            try {
+                _fileSystem->FsyncDirectory(_storagePath);
+            } catch (const std::runtime_error& e) {
+                for (auto& write : run) {
+                    if (write.renamed) FailWrite(write, e);
+                }
+            }
+        }
+        // The values are in place; a journal left behind never decides anything without a
+        // temporary file, and the next operation on the key removes it. Removed after the folder
+        // sync, so that the sync carries only what the values need.
+        for (auto& write : run) {
+            if (write.failed) continue;
+            try {
+                _fileSystem->Delete(write.metadataFilePath);
+            } catch (const std::runtime_error& e) {
+                _logger.LogWarning(
+                    "Write operation for key: {0} stored the value but could not delete its metadata: {1}",
+                    write.operation.Key, MessageOf(e));
+            }
+        }
+        for (auto& write : run) {
+            if (write.failed) continue;
+            write.operation.TaskSource.TrySetResult(OperationResult(true, ""));
+            _logger.LogInfo("Write operation for key: {0} completed successfully.", write.operation.Key);
+        }
+    } catch (const std::exception& e) {
+        for (auto& write : run) write.operation.TaskSource.TrySetResult(OperationResult(false, MessageOf(e)));
+        throw;
+    } catch (...) {
+        for (auto& write : run)
+            write.operation.TaskSource.TrySetResult(OperationResult(false, "unknown error"));
+        throw;
     }
-    operation.TaskSource.TrySetResult(OperationResult(true, ""));
-    _logger.LogInfo("Write operation for key: {0} completed successfully.", key);
 }
+
+void PersistentStorage::SyncTempFiles(std::vector<WriteInProgress>& run) {
+    // Syncs issued together let the file system commit them at once, where one after the other
+    // each would wait for a commit of its own. Only the outcomes come back to this thread.
+    std::vector<WriteInProgress*> pending;
+    for (auto& write : run) {
+        if (!write.failed) pending.push_back(&write);
+    }
+    std::vector<std::string> errors(pending.size());
+    std::vector<std::function<void()>> jobs;
+    jobs.reserve(pending.size());
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        jobs.emplace_back([&, i] {
+            try {
+                pending[i]->tempFile->Sync();
+                pending[i]->tempFile->Close();
+            } catch (const std::exception& e) {
+                errors[i] = MessageOf(e);
+            } catch (...) {
+                errors[i] = "unknown error";
+            }
+        });
+    }
+    if (jobs.size() > 1 && !_syncHelpers) _syncHelpers = std::make_unique<ParallelRunner>(SyncHelperCount);
+    if (_syncHelpers) {
+        _syncHelpers->RunAll(jobs);
+    } else {
+        for (const auto& job : jobs) job();
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        pending[i]->tempFile.reset();
+        if (!errors[i].empty()) FailWrite(*pending[i], FileSystemError(errors[i]));
+    }
+}
+
+void PersistentStorage::PrepareWrite(WriteInProgress& write) {
+    const std::string& key = write.operation.Key;
+    write.mainFilePath = GetFilePath(key);
+    write.tempFilePath = GetTempFilePath(key);
+    write.metadataFilePath = GetMetadataFilePath(key);
+    EnsureFolder();
+    write.mainType = RegularOrMissing(write.mainFilePath);
+    // Leftovers of the store's own scratch names go, whatever they are (a directory cannot, and
+    // fails the write): a reused temporary file would keep its old creation time. A leftover
+    // journal that is a regular file is truncated below, so that its lines never mix with ours.
+    if (_fileSystem->GetFileType(write.tempFilePath) != FileType::Missing) DeleteFile(write.tempFilePath);
+    const std::string utf8 = ToValidUtf8(*write.operation.Data);
+    if (utf8.size() > _maxValueBytes) {
+        throw std::runtime_error("The value takes " + std::to_string(utf8.size()) +
+                                 " bytes, more than the store's limit of " + std::to_string(_maxValueBytes) +
+                                 " bytes.");
+    }
+    if (!_compressor) _compressor = std::make_unique<engine::platform::GzipCompressor>();
+    const std::string compressed = _compressor->Compress(utf8);
+    std::unique_ptr<engine::platform::IWritableFile> journal;
+    try {
+        journal = _fileSystem->NewWritableFile(write.metadataFilePath);
+    } catch (const FileSystemError&) {
+        // Only what is not a regular file goes, and only then is the journal opened again.
+        const FileType type = _fileSystem->GetFileType(write.metadataFilePath);
+        if (type == FileType::Missing || type == FileType::Regular) throw;
+        DeleteFile(write.metadataFilePath);
+        journal = _fileSystem->NewWritableFile(write.metadataFilePath);
+    }
+    journal->Append(JournalLine(ContentHashKey, engine::platform::Md5Hex(utf8)));
+    write.tempFile = _fileSystem->NewWritableFile(write.tempFilePath);
+    write.tempFile->Append(compressed);
+    // The digest of the bytes just written, taken from memory rather than read back.
+    journal->Append(JournalLine(FileHashKey, engine::platform::Md5Hex(compressed)));
+    journal->Close();
+}
+
+void PersistentStorage::FailWrite(WriteInProgress& write, const std::exception& error) {
+    if (write.failed) return;
+    write.failed = true;
+    _logger.LogError("Write operation for key: {0} failed. Error: {1}", write.operation.Key,
+                     MessageOf(error));
+    write.operation.TaskSource.TrySetResult(OperationResult(false, ""));
+    write.tempFile.reset();
+    if (!write.renamed && !write.tempFilePath.empty()) DeleteQuietly(write.tempFilePath);
+    if (!write.metadataFilePath.empty()) DeleteQuietly(write.metadataFilePath);
+}
+
+// ---- Reads, recovery, deletes --------------------------------------------------------------------
 
 void PersistentStorage::HandleReadOperation(Operation& operation) {
     const std::string& key = operation.Key;
     const std::string mainFilePath = GetFilePath(key);
     const std::string tempFilePath = GetTempFilePath(key);
     const std::string metadataFilePath = GetMetadataFilePath(key);
+    OperationError kind = OperationError::Io;
     try {
-        if (_fileSystem->Exists(tempFilePath)) {
-            Recover(key, mainFilePath, tempFilePath, metadataFilePath);
-        } else if (_fileSystem->Exists(metadataFilePath)) {
+        _namesChanged = false;
+        if (_fileSystem->GetFileType(tempFilePath) != FileType::Missing) {
+            try {
+                Recover(key, mainFilePath, tempFilePath, metadataFilePath);
+            } catch (const std::runtime_error& e) {
+                // An unfinished write was never answered; its leftovers may wait for a later read.
+                _logger.LogWarning(
+                    "Leftover files of key: {0} could not be used and were left as they are: {1} Reading "
+                    "the main file.",
+                    key, MessageOf(e));
+            }
+        } else if (_fileSystem->GetFileType(metadataFilePath) == FileType::Regular) {
             // A journal describes a temporary file; without one it is stale.
             DeleteQuietly(metadataFilePath);
         }
-        if (_fileSystem->Exists(mainFilePath)) {
-            std::string text = ReadAndDecompressData(mainFilePath);
-            operation.TaskSource.TrySetResult(OperationResult(true, std::move(text)));
-            _logger.LogInfo("Read operation for key: {0} completed successfully.", key);
-        } else {
+        // What recovery decided holds after a power loss too before anything is answered.
+        if (_namesChanged) _fileSystem->FsyncDirectory(_storagePath);
+        if (RegularOrMissing(mainFilePath) == FileType::Missing) {
             _logger.LogWarning("Main file not found for key: {0}.", key);
             operation.TaskSource.TrySetResult(OperationResult(false, ""));
+            return;
         }
+        kind = OperationError::Undecodable;
+        std::string text = ReadAndDecompressData(mainFilePath);
+        operation.TaskSource.TrySetResult(OperationResult(true, std::move(text)));
+        _logger.LogInfo("Read operation for key: {0} completed successfully.", key);
     } catch (const std::runtime_error& e) {
+        // The bytes were in hand only for undecodable content; anything else is an I/O failure.
+        const bool undecodable =
+            dynamic_cast<const GzipError*>(&e) || dynamic_cast<const UndecodableError*>(&e);
+        if (!undecodable) kind = OperationError::Io;
         _logger.LogError("Read operation for key: {0} failed. Error: {1}", key, MessageOf(e));
-        operation.TaskSource.TrySetResult(OperationResult(false, MessageOf(e)));
+        operation.TaskSource.TrySetResult(OperationResult(false, MessageOf(e), kind));
     }
 }
 
 void PersistentStorage::Recover(const std::string& key, const std::string& mainFilePath,
                                 const std::string& tempFilePath, const std::string& metadataFilePath) {
+    if (const FileType tempType = _fileSystem->GetFileType(tempFilePath); tempType != FileType::Regular) {
+        throw FileSystemError(NotRegularMessage(tempFilePath, tempType));
+    }
+    const FileType mainType = RegularOrMissing(mainFilePath);
     const FileTime tempTime = _fileSystem->CreationTime(tempFilePath);
     const FileTime mainTime =
-        _fileSystem->Exists(mainFilePath) ? _fileSystem->CreationTime(mainFilePath) : FileTime::min();
+        mainType == FileType::Regular ? _fileSystem->CreationTime(mainFilePath) : FileTime::min();
+    const FileType metadataType = _fileSystem->GetFileType(metadataFilePath);
     if (tempTime <= mainTime) {
         _logger.LogWarning(
             "Temporary file is not newer than the main file for key: {0}. Deleting temporary file and "
             "metadata.",
             key);
-        _fileSystem->Delete(tempFilePath);
-        DeleteIfExists(metadataFilePath);
+        DeleteFile(tempFilePath);
+        if (metadataType != FileType::Missing) DeleteFile(metadataFilePath);
         return;
     }
-    if (!_fileSystem->Exists(metadataFilePath)) {
+    if (metadataType == FileType::Missing) {
         _logger.LogWarning("Metadata file does not exist for key: {0}. Deleting temporary file.", key);
-        _fileSystem->Delete(tempFilePath);
+        DeleteFile(tempFilePath);
         return;
     }
+    if (metadataType != FileType::Regular)
+        throw FileSystemError(NotRegularMessage(metadataFilePath, metadataType));
     const auto& metadata = ReadMetadata(metadataFilePath);
-    bool complete = false;
-    if (auto fileHash = metadata.find(std::string(FileHashKey)); fileHash != metadata.end()) {
-        complete = CalculateMD5ForFile(tempFilePath) == fileHash->second;
-    } else if (auto contentHash = metadata.find(std::string(ContentHashKey)); contentHash != metadata.end()) {
-        try {
-            complete = engine::platform::Md5Hex(ReadAndDecompressData(tempFilePath)) == contentHash->second;
-        } catch (const engine::platform::GzipError&) {
-            complete = false;
-        }
-    } else {
+    if (!metadata.count(std::string(FileHashKey)) && !metadata.count(std::string(ContentHashKey))) {
         _logger.LogWarning(
             "No content hash found in metadata for key: {0}. Deleting temporary file and metadata.", key);
-        _fileSystem->Delete(tempFilePath);
-        _fileSystem->Delete(metadataFilePath);
+        DeleteFile(tempFilePath);
+        DeleteFile(metadataFilePath);
         return;
     }
-    if (complete) {
-        ReplaceMainFile(mainFilePath, tempFilePath);
+    if (IsCompleteTempFile(tempFilePath)) {
+        // The interrupted writer may have stopped before its sync: the bytes go to disk before the
+        // main name points at them.
+        _fileSystem->Fsync(tempFilePath);
+        ReplaceMainFile(mainFilePath, tempFilePath, mainType);
         return;
     }
     _logger.LogWarning(
         "Temporary file hash does not match metadata for key: {0}. Deleting temporary file and metadata.",
         key);
-    _fileSystem->Delete(tempFilePath);
-    _fileSystem->Delete(metadataFilePath);
+    DeleteFile(tempFilePath);
+    DeleteFile(metadataFilePath);
 }
 
-void PersistentStorage::ReplaceMainFile(const std::string& mainFilePath, const std::string& tempFilePath) {
-    // The bytes must be on disk before the name points at them, or a power loss could leave a main
-    // file that is renamed but empty.
-    _fileSystem->Fsync(tempFilePath);
-    if (_fileSystem->Exists(mainFilePath)) {
-        _fileSystem->Replace(tempFilePath, mainFilePath);
-        if (!_fileSystem->Exists(mainFilePath)) {
-            throw FileSystemError("Failed to replace the main file with the temporary file.");
-        }
-    } else {
-        _fileSystem->Move(tempFilePath, mainFilePath);
-        if (!_fileSystem->Exists(mainFilePath)) {
-            throw FileSystemError("Failed to move the temporary file to the main file path.");
-        }
+bool PersistentStorage::IsCompleteTempFile(const std::string& tempFilePath) {
+    // "fileHash" decides whenever it is present.
+    if (auto fileHash = _metadata.find(std::string(FileHashKey)); fileHash != _metadata.end()) {
+        return CalculateMD5ForFile(tempFilePath) == fileHash->second;
     }
-    _fileSystem->FsyncDirectory(_storagePath);
+    const std::string& contentHash = _metadata.at(std::string(ContentHashKey));
+    try {
+        return engine::platform::Md5Hex(ReadAndDecompressData(tempFilePath)) == contentHash;
+    } catch (const GzipError&) {
+        return false;
+    } catch (const UndecodableError&) {
+        return false;
+    }
+}
+
+void PersistentStorage::ReplaceMainFile(const std::string& mainFilePath, const std::string& tempFilePath,
+                                        FileType mainType) {
+    // One rename, which either puts the file in place or fails: no check is needed afterwards.
+    _namesChanged = true;
+    try {
+        if (mainType == FileType::Regular) {
+            _fileSystem->Replace(tempFilePath, mainFilePath);
+        } else {
+            _fileSystem->Move(tempFilePath, mainFilePath);
+        }
+    } catch (const FileSystemError& e) {
+        throw FileSystemError(std::string(mainType == FileType::Regular
+                                              ? "Failed to replace the main file with the temporary file: "
+                                              : "Failed to move the temporary file to the main file path: ") +
+                              e.what());
+    }
 }
 
 void PersistentStorage::HandleDeleteOperation(Operation& operation) {
@@ -382,18 +574,28 @@ void PersistentStorage::HandleDeleteOperation(Operation& operation) {
     try {
         // The temporary file and journal go first: a leftover complete temporary file would
         // otherwise bring the deleted value back at the next read.
-        bool deleted = false;
-        for (const std::string& path : {GetTempFilePath(key), GetMetadataFilePath(key), GetFilePath(key)}) {
-            if (!_fileSystem->Exists(path)) continue;
-            _fileSystem->Delete(path);
-            deleted = true;
+        const std::string mainFilePath = GetFilePath(key);
+        const FileType mainType = RegularOrMissing(mainFilePath);  // refused before anything goes
+        bool anything = false;
+        for (const std::string& path : {GetTempFilePath(key), GetMetadataFilePath(key)}) {
+            if (_fileSystem->GetFileType(path) == FileType::Missing) continue;
+            DeleteFile(path);
+            anything = true;
         }
-        if (deleted) _fileSystem->FsyncDirectory(_storagePath);
+        if (mainType == FileType::Regular) {
+            DeleteFile(mainFilePath);
+            anything = true;
+        }
+        // Synced also when nothing was there: an earlier process may have unlinked the files and
+        // stopped before its own folder sync.
+        if (anything || _fileSystem->GetFileType(_storagePath) == FileType::Directory) {
+            _fileSystem->FsyncDirectory(_storagePath);
+        }
         operation.TaskSource.TrySetResult(OperationResult(true, ""));
         _logger.LogInfo("Delete operation for key: {0} completed successfully.", key);
     } catch (const std::runtime_error& e) {
         _logger.LogError("Delete operation for key: {0} failed. Error: {1}", key, MessageOf(e));
-        operation.TaskSource.TrySetResult(OperationResult(false, MessageOf(e)));
+        operation.TaskSource.TrySetResult(OperationResult(false, MessageOf(e), OperationError::Io));
     }
 }
 
@@ -401,7 +603,7 @@ void PersistentStorage::HandleMoveAsideOperation(Operation& operation) {
     const std::string& key = operation.Key;
     const std::string mainFilePath = GetFilePath(key);
     try {
-        if (_fileSystem->Exists(mainFilePath)) {
+        if (RegularOrMissing(mainFilePath) == FileType::Regular) {
             const std::string corruptFilePath = GetCorruptFilePath(key);
             _fileSystem->Replace(mainFilePath, corruptFilePath);
             _fileSystem->FsyncDirectory(_storagePath);
@@ -410,23 +612,32 @@ void PersistentStorage::HandleMoveAsideOperation(Operation& operation) {
         operation.TaskSource.TrySetResult(OperationResult(true, ""));
     } catch (const std::runtime_error& e) {
         _logger.LogError("MoveAside operation for key: {0} failed. Error: {1}", key, MessageOf(e));
-        operation.TaskSource.TrySetResult(OperationResult(false, MessageOf(e)));
+        operation.TaskSource.TrySetResult(OperationResult(false, MessageOf(e), OperationError::Io));
     }
+}
+
+void PersistentStorage::DeleteFile(const std::string& path) {
+    _namesChanged = true;
+    _fileSystem->Delete(path);
 }
 
 void PersistentStorage::EnsureFolder() {
     if (_folderReady) return;
-    _fileSystem->CreateDirectories(_storagePath);
+    // The folders made here hold the first value: their own names must be durable as well.
+    engine::platform::CreateDirectoriesDurably(*_fileSystem, _storagePath);
     _folderReady = true;
 }
 
-void PersistentStorage::DeleteIfExists(const std::string& path) {
-    if (_fileSystem->Exists(path)) _fileSystem->Delete(path);
+FileType PersistentStorage::RegularOrMissing(const std::string& path) {
+    const FileType type = _fileSystem->GetFileType(path);
+    if (type != FileType::Regular && type != FileType::Missing)
+        throw FileSystemError(NotRegularMessage(path, type));
+    return type;
 }
 
 void PersistentStorage::DeleteQuietly(const std::string& path) noexcept {
     try {
-        DeleteIfExists(path);
+        if (_fileSystem->GetFileType(path) != FileType::Missing) DeleteFile(path);
     } catch (const std::exception& e) {
         _logger.LogWarning("Could not delete {0}: {1}", path, MessageOf(e));
     } catch (...) {
@@ -437,7 +648,6 @@ void PersistentStorage::DeleteQuietly(const std::string& path) noexcept {
 
 const std::map<std::string, std::string>& PersistentStorage::ReadMetadata(const std::string& metadataPath) {
     _metadata.clear();
-    if (!_fileSystem->Exists(metadataPath)) return _metadata;
     for (const std::string& line : _fileSystem->ReadAllLines(metadataPath)) {
         const auto colon = line.find(':');
         if (colon == std::string::npos) continue;
@@ -446,26 +656,18 @@ const std::map<std::string, std::string>& PersistentStorage::ReadMetadata(const 
     return _metadata;
 }
 
-void PersistentStorage::WriteMetadata(const std::string& metadataPath, std::string_view key,
-                                      const std::string& value) {
-    std::string line;
-    line.reserve(key.size() + value.size() + 2);
-    line.append(key).append(":").append(value).append("\n");
-    _fileSystem->Append(metadataPath, line);
-}
-
 std::string PersistentStorage::CalculateMD5ForFile(const std::string& filePath) {
     return engine::platform::Md5Hex(_fileSystem->ReadAll(filePath));
 }
 
-void PersistentStorage::CompressAndWriteData(const std::string& filePath, const std::string& utf8) {
-    _fileSystem->WriteAll(filePath, engine::platform::GzipCompress(utf8));
-}
-
 std::string PersistentStorage::ReadAndDecompressData(const std::string& filePath) {
+    if (_fileSystem->FileSize(filePath) > MaxStoredBytes(_maxValueBytes)) {
+        throw UndecodableError("'" + filePath + "' is larger than any value within the store's limit of " +
+                               std::to_string(_maxValueBytes) + " bytes.");
+    }
     const std::string bytes = _fileSystem->ReadAll(filePath);
     if (bytes.empty()) return "";
-    return DecodeStoredText(engine::platform::GzipDecompress(bytes));
+    return DecodeStoredText(engine::platform::GzipDecompress(bytes, _maxValueBytes));
 }
 
 }  // namespace qmodules::persistent_storage

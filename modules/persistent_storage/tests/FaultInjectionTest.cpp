@@ -61,11 +61,11 @@ class FaultInjection : public StorageFixture {
         Reopen();
     }
 
-    // As Prepare, then a write of kNew stopped at its rename (its 6th call): a complete temp file
+    // As Prepare, then a write of kNew stopped at its rename (its 7th call): a complete temp file
     // and its journal are left, synced so that a power loss keeps them too.
     void PrepareInterruptedWrite() {
         Prepare();
-        fs->InjectFault(6, Fs::FaultKind::Crash);
+        fs->InjectFault(7, Fs::FaultKind::Crash);
         EXPECT_FALSE(Write("Key", kNew).IsCompleted);
         Restart(Fs::RebootKind::ProcessKill);
         fs->FsyncDirectory(kFolder);
@@ -101,6 +101,43 @@ TEST_F(FaultInjection, AWriteFaultedAtAnyCallLeavesTheOldOrTheNewValueWhole) {
             if (!hit) {
                 EXPECT_GE(n, 8u);  // the fault went past the whole write
                 EXPECT_TRUE(written->IsCompleted);
+                break;
+            }
+        }
+    }
+}
+
+TEST_F(FaultInjection, ARunOfQueuedWritesFaultedAtAnyCallKeepsEveryKeyWholeAndEverySuccess) {
+    const std::vector<std::string> keys = {"A", "B", "C"};
+    for (const Mode& mode : kModes) {
+        for (std::uint64_t n = 1;; ++n) {
+            SCOPED_TRACE(std::string(mode.name) + ", call " + std::to_string(n));
+            fs = std::make_shared<Fs>();
+            store = NewStore();
+            for (const auto& key : keys) ASSERT_TRUE(Write(key, kOld).IsCompleted);
+            // Queued before the store starts: one batch, one run.
+            store->Dispose();
+            store = std::make_unique<PersistentStorage>(fs, true, kFolder);
+            std::vector<engine::tasks::Task<OperationResult>> writes;
+            for (const auto& key : keys)
+                writes.push_back(store->WriteAsync(key, kNew + key, OperationPriority::Normal));
+            std::vector<bool> succeeded;
+            bool hit = RunWithFault(mode, n, [&] {
+                store->Initialize();
+                for (auto& w : writes) succeeded.push_back(Await(loop, w).IsCompleted);
+            });
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                OperationResult read = Read(keys[i]);
+                if (succeeded[i]) {
+                    EXPECT_EQ(read, OperationResult(true, kNew + keys[i])) << keys[i];
+                } else {
+                    EXPECT_TRUE(read == OperationResult(true, kOld) ||
+                                read == OperationResult(true, kNew + keys[i]))
+                        << keys[i] << ": " << read.Content.substr(0, 40);
+                }
+            }
+            if (!hit) {
+                EXPECT_EQ(succeeded, std::vector<bool>(keys.size(), true));
                 break;
             }
         }

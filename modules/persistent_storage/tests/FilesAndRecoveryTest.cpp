@@ -1,7 +1,10 @@
 // What the store leaves on disk, how a read recovers from what an interrupted write left behind,
 // keys, deletes and durability.
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "StorageTestSupport.h"
@@ -15,7 +18,15 @@ using engine::platform::Md5Hex;
 using Fs = FaultInjectingFileSystem;
 
 namespace {
-class OnDisk : public StorageFixture {};
+class OnDisk : public StorageFixture {
+  protected:
+    // Replaces the store by one that is not started yet, so that what is queued next runs as one
+    // batch once Initialize is called.
+    void Unstarted() {
+        store->Dispose();
+        store = std::make_unique<PersistentStorage>(fs, true, kFolder);
+    }
+};
 }  // namespace
 
 TEST_F(OnDisk, Hello) {
@@ -82,9 +93,9 @@ TEST_F(OnDisk, KeysThatAreNotPlainNamesFailAndTouchNoFile) {
 
 TEST_F(OnDisk, ADeleteAlsoRemovesWhatAnInterruptedWriteLeft) {
     ASSERT_TRUE(Write("Key", "old").IsCompleted);
-    // Stopped at the rename (the 5th mutating call: journal line, temp file, journal line, fsync),
-    // the write leaves a complete temp file that a read would promote.
-    fs->InjectFault(5, Fs::FaultKind::Crash);
+    // Stopped at the rename (the 7th mutating call: journal, its line, temp file, its bytes, journal
+    // line, sync), the write leaves a complete temp file that a read would promote.
+    fs->InjectFault(7, Fs::FaultKind::Crash);
     EXPECT_FALSE(Write("Key", "in flight").IsCompleted);
     Restart(Fs::RebootKind::ProcessKill);
     ASSERT_EQ(Files(), (Names{"Key", "Key.per", "Key.pertmp"}));
@@ -332,17 +343,223 @@ INSTANTIATE_TEST_SUITE_P(OnDisk, Recovery, ::testing::ValuesIn(kRecoveryCases),
                              return name;
                          });
 
-TEST_F(OnDisk, AReadThatFailsDuringRecoveryLeavesTheFilesForTheNextRead) {
-    fs->PutDurable(Path("Key"), GzipCompress(kOld));
-    fs->PutDurable(Path("Key.pertmp"), kNewGz);
-    fs->PutDurable(Path("Key.per"), kContent + kFile);
+TEST_F(OnDisk, ALeftoverThatCannotBeUsedNeverHidesTheMainFile) {
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;  // makes the leftover unusable
+        std::string reason;           // in the warning
+    };
+    const Case cases[] = {
+        {"the journal cannot be read",
+         [&] {
+             fs->SetHook([](const Fs::Call& call) {
+                 if (call.op == "ReadAllLines") throw engine::platform::FileSystemError("device error");
+             });
+         },
+         "device error"},
+        {"the temporary file cannot be read",
+         [&] {
+             fs->SetHook([](const Fs::Call& call) {
+                 if (call.op == "ReadAll" && call.path == "/data/Key.pertmp")
+                     throw engine::platform::FileSystemError("permission denied");
+             });
+         },
+         "permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs = std::make_shared<Fs>();
+        store = NewStore();
+        fs->PutDurable(Path("Key"), GzipCompress(kOld));
+        fs->PutDurable(Path("Key.pertmp"), kNewGz);
+        fs->PutDurable(Path("Key.per"), kContent + kFile);
+        logs.Clear();
+        c.spoil();
+        EXPECT_EQ(Read("Key"), kReadsOld);  // not an error: the healthy main file is read
+        EXPECT_TRUE(logs.Has("Leftover files of key: Key could not be used and were left as they are: "));
+        EXPECT_TRUE(logs.Has(c.reason));
+        EXPECT_EQ(Files(), (Names{"Key", "Key.per", "Key.pertmp"}));
+        fs->SetHook(nullptr);
+        EXPECT_EQ(Read("Key"), kReadsNew);  // once usable, the leftover is recovered as usual
+    }
+}
+
+TEST_F(OnDisk, LeftoversThatAreDirectoriesAreIgnoredByReadsAndRefusedByWrites) {
+    for (const char* leftover : {"Key.pertmp", "Key.per"}) {
+        SCOPED_TRACE(leftover);
+        fs = std::make_shared<Fs>();
+        store = NewStore();
+        fs->PutDurable(Path("Key"), GzipCompress(kOld));
+        if (std::string(leftover) == "Key.per") fs->PutDurable(Path("Key.pertmp"), kNewGz);
+        fs->CreateDirectories(Path(leftover));
+        EXPECT_EQ(Read("Key"), kReadsOld);
+        EXPECT_TRUE(logs.Has("is a directory; the store keeps only regular files there."));
+        EXPECT_EQ(Write("Key", "new"), OperationResult(false, ""));
+        EXPECT_TRUE(logs.Has("Write operation for key: Key failed. Error: cannot delete '/data/" +
+                             std::string(leftover) + "': Is a directory"));
+        EXPECT_EQ(Read("Key"), kReadsOld);
+    }
+}
+
+TEST_F(OnDisk, ReadErrorsTellAnUnreachableFileFromAnUndecodableOne) {
+    fs->PutDurable(Path("Corrupt"), "not gzip");
+    fs->PutDurable(Path("Unreachable"), GzipCompress("fine"));
+    fs->CreateDirectories(Path("Folder"));
     fs->SetHook([](const Fs::Call& call) {
-        if (call.op == "ReadAllLines") throw engine::platform::FileSystemError("device error");
+        if (call.op == "ReadAll" && call.path == "/data/Unreachable")
+            throw engine::platform::FileSystemError("cannot open '/data/Unreachable': Permission denied");
     });
-    OperationResult failed = Read("Key");
-    EXPECT_EQ(failed, OperationResult(false, "device error"));
-    EXPECT_TRUE(logs.Has("Read operation for key: Key failed. Error: device error"));
-    EXPECT_EQ(Files(), (Names{"Key", "Key.per", "Key.pertmp"}));
+    const OperationResult corrupt = Read("Corrupt");
+    const OperationResult unreachable = Read("Unreachable");
+    const OperationResult folder = Read("Folder");
+    EXPECT_EQ(corrupt.Error, qmodules::persistent_storage::OperationError::Undecodable);
+    EXPECT_EQ(unreachable, OperationResult(false, "cannot open '/data/Unreachable': Permission denied",
+                                           qmodules::persistent_storage::OperationError::Io));
+    EXPECT_EQ(folder, OperationResult(
+                          false, "'/data/Folder' is a directory; the store keeps only regular files there.",
+                          qmodules::persistent_storage::OperationError::Io));
+    EXPECT_EQ(Read("Missing"), OperationResult(false, ""));
+    EXPECT_EQ(Delete("Folder").Error, qmodules::persistent_storage::OperationError::Io);
+}
+
+TEST_F(OnDisk, ADeleteThatFindsNothingIsDurableToo) {
+    ASSERT_TRUE(Write("Key", "old").IsCompleted);
+    // An earlier process unlinked the files and was killed before it synced the folder.
+    fs->Delete(Path("Key"));
+    Restart(Fs::RebootKind::ProcessKill);
+    EXPECT_EQ(Delete("Key"), OperationResult(true, ""));  // nothing left to unlink: answered
+    Restart(Fs::RebootKind::PowerLoss);
+    EXPECT_EQ(Read("Key"), OperationResult(false, ""));  // and what it answered holds
+}
+
+TEST_F(OnDisk, WhatARecoveringReadDecidedSurvivesAPowerLoss) {
+    struct Case {
+        const char* name;
+        std::string temp;
+        OperationResult expected;
+    };
+    const Case cases[] = {{"discarded", kNewGz.substr(0, kNewGz.size() / 2), kReadsOld},
+                          {"promoted", kNewGz, kReadsNew}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs = std::make_shared<Fs>();
+        store = NewStore();
+        fs->PutDurable(Path("Key"), GzipCompress(kOld));
+        fs->PutDurable(Path("Key.pertmp"), c.temp);
+        fs->PutDurable(Path("Key.per"), kContent);
+        EXPECT_EQ(Read("Key"), c.expected);
+        const Names after = Files();
+        Restart(Fs::RebootKind::PowerLoss);
+        EXPECT_EQ(Files(), after);
+        EXPECT_EQ(Read("Key"), c.expected);
+    }
+}
+
+TEST_F(OnDisk, ValuesAreBoundedOnTheWayInAndOut) {
+    const std::size_t limit = 64 * 1024;
+    store->Dispose();
+    store = std::make_unique<PersistentStorage>(fs, true, kFolder, limit);
+    store->Initialize();
+    const std::string atLimit(limit, 'v');
+    EXPECT_EQ(Write("AtLimit", atLimit), OperationResult(true, ""));
+    EXPECT_EQ(Read("AtLimit"), OperationResult(true, atLimit));
+
+    EXPECT_EQ(Write("Beyond", atLimit + "v"), OperationResult(false, ""));
+    EXPECT_TRUE(
+        logs.Has("Write operation for key: Beyond failed. Error: The value takes 65537 bytes, more than "
+                 "the store's limit of 65536 bytes."));
+    EXPECT_EQ(Files(), (Names{"AtLimit"}));
+
+    // A small file that would inflate far beyond the limit: refused as soon as it passes it.
+    fs->PutDurable(Path("Bomb"), GzipCompress(std::string(8 * 1024 * 1024, '\0')));
+    OperationResult bomb = Read("Bomb");
+    EXPECT_EQ(bomb.Error, qmodules::persistent_storage::OperationError::Undecodable);
+    EXPECT_EQ(bomb.Content, "gzip data inflates to more than 65536 bytes");
+    // A file larger than any value within the limit is refused before it is read.
+    fs->PutDurable(Path("Huge"), std::string(200 * 1024, 'x'));
+    std::atomic<bool> readHuge = false;
+    fs->SetHook([&](const Fs::Call& call) {
+        if (call.op == "ReadAll" && call.path == Path("Huge")) readHuge = true;
+    });
+    OperationResult huge = Read("Huge");
+    EXPECT_EQ(huge.Error, qmodules::persistent_storage::OperationError::Undecodable);
+    EXPECT_NE(huge.Content.find("is larger than any value within the store's limit of 65536 bytes"),
+              std::string::npos)
+        << huge.Content;
+    EXPECT_FALSE(readHuge);
+}
+
+TEST_F(OnDisk, QueuedWritesToDistinctKeysShareOneFolderSyncAndAreAnsweredAfterIt) {
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(Write("K" + std::to_string(i), "old").IsCompleted);
+    Unstarted();
+    logs.Clear();
+    std::vector<std::string> events;
+    std::mutex mutex;
+    std::atomic<bool> answeredBeforeFolderSync = false;
+    fs->SetHook([&](const Fs::Call& call) {
+        if (!call.mutating) return;
+        std::lock_guard lock(mutex);
+        events.push_back(call.op + " " + call.path);
+        if (call.op == "FsyncDirectory" && logs.Has("completed successfully"))
+            answeredBeforeFolderSync = true;
+    });
+    std::vector<engine::tasks::Task<OperationResult>> writes;
+    for (int i = 0; i < 8; ++i) {
+        writes.push_back(store->WriteAsync("K" + std::to_string(i), "new " + std::to_string(i),
+                                           OperationPriority::Normal));
+    }
+    store->Initialize();
+    for (auto& w : writes) EXPECT_EQ(Await(loop, w), OperationResult(true, ""));
     fs->SetHook(nullptr);
-    EXPECT_EQ(Read("Key"), kReadsNew);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.rfind("FsyncDirectory", 0) == 0; }),
+              1);
+    const auto folderSync = std::find(events.begin(), events.end(), "FsyncDirectory /data");
+    EXPECT_FALSE(answeredBeforeFolderSync);
+    for (int i = 0; i < 8; ++i) {
+        const std::string temp = Path("K" + std::to_string(i) + ".pertmp");
+        auto sync = std::find(events.begin(), events.end(), "Fsync " + temp);
+        auto rename = std::find(events.begin(), events.end(), "Replace " + temp);
+        EXPECT_LT(sync, rename) << temp;        // each temporary file is on disk before its rename
+        EXPECT_LT(rename, folderSync) << temp;  // and every rename is made durable by the one sync
+        EXPECT_EQ(Read("K" + std::to_string(i)), OperationResult(true, "new " + std::to_string(i)));
+    }
+    EXPECT_EQ(Files().size(), 8u);
+}
+
+TEST_F(OnDisk, WritesOfARunAreOnlyAnsweredOnceTheirFolderSyncHeld) {
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Write("K" + std::to_string(i), "old").IsCompleted);
+    Unstarted();
+    fs->SetHook([](const Fs::Call& call) {
+        if (call.op == "FsyncDirectory") throw engine::platform::FileSystemError("I/O error");
+    });
+    std::vector<engine::tasks::Task<OperationResult>> writes;
+    for (int i = 0; i < 3; ++i)
+        writes.push_back(store->WriteAsync("K" + std::to_string(i), "new", OperationPriority::Normal));
+    store->Initialize();
+    for (auto& w : writes) EXPECT_EQ(Await(loop, w), OperationResult(false, ""));
+    fs->SetHook(nullptr);
+    EXPECT_TRUE(logs.Has("Write operation for key: K2 failed. Error: I/O error"));
+}
+
+TEST_F(OnDisk, ASecondWriteOfOneKeyInABatchStartsANewRun) {
+    std::vector<std::string> syncs;
+    std::mutex mutex;
+    fs->SetHook([&](const Fs::Call& call) {
+        std::lock_guard lock(mutex);
+        if (call.op == "FsyncDirectory") syncs.push_back(call.path);
+    });
+    Unstarted();
+    std::vector<engine::tasks::Task<OperationResult>> writes;
+    writes.push_back(store->WriteAsync("A", "1", OperationPriority::Normal));
+    writes.push_back(store->WriteAsync("B", "1", OperationPriority::Normal));
+    writes.push_back(store->WriteAsync("A", "2", OperationPriority::Normal));
+    store->Initialize();
+    for (auto& w : writes) EXPECT_TRUE(Await(loop, w).IsCompleted);
+    fs->SetHook(nullptr);
+    EXPECT_EQ(Read("A"), OperationResult(true, "2"));
+    EXPECT_EQ(Read("B"), OperationResult(true, "1"));
+    // A1 and B1 as one run, A2 after them; the first write also made the folder durable.
+    EXPECT_EQ(syncs, (Names{"/", "/data", "/data"}));
+    EXPECT_EQ(Files(), (Names{"A", "B"}));
 }

@@ -99,7 +99,7 @@ TEST_F(FlushLoop, QueuedBeforeInitializeRunsAsOneBatchByPriorityAndInOrderWithin
 
 TEST_F(FlushLoop, ArrivalsDuringABatchWaitForTheNextOneWhateverTheirPriority) {
     store->Initialize();
-    Gate gate(*fs, "WriteAll", Path("Slow.pertmp"));
+    Gate gate(*fs, "NewWritableFile", Path("Slow.pertmp"));
     std::vector<std::string> order;
     std::vector<Task<void>> tasks;
     tasks.push_back(
@@ -142,7 +142,7 @@ TEST_F(FlushLoop, APreCancelledTokenEndsTheWaitAtOnceButTheWriteStillRuns) {
 TEST_F(FlushLoop, CancellingWhileWaitingEndsTheWaitAndTheReadRunsLater) {
     store->Initialize();
     EXPECT_TRUE(Write("Key", "v").IsCompleted);
-    Gate gate(*fs, "WriteAll", Path("Blocker.pertmp"));
+    Gate gate(*fs, "NewWritableFile", Path("Blocker.pertmp"));
     Task<OperationResult> blocker = store->WriteAsync("Blocker", "b", OperationPriority::Normal);
     ASSERT_TRUE(gate.WaitEntered());
     CancellationTokenSource source;
@@ -198,7 +198,7 @@ TEST_F(FlushLoop, DisposingAnIdleStoreStopsTheLoopAndLaterCallsFailAtOnce) {
 
 TEST_F(FlushLoop, DisposeFinishesTheOperationInHandAndFailsWhatIsStillQueued) {
     store->Initialize();
-    Gate gate(*fs, "WriteAll", Path("InHand.pertmp"));
+    Gate gate(*fs, "NewWritableFile", Path("InHand.pertmp"));
     Task<OperationResult> inHand = store->WriteAsync("InHand", "v", OperationPriority::Normal);
     ASSERT_TRUE(gate.WaitEntered());
     Task<OperationResult> queuedWrite = store->WriteAsync("Queued", "v", OperationPriority::High);

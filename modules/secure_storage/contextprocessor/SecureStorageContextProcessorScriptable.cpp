@@ -1,5 +1,6 @@
 #include "secure_storage/contextprocessor/SecureStorageContextProcessorScriptable.h"
 
+#include "engine/platform/Environment.h"
 #include "secure_storage/api/SecureStorageFactory.h"
 
 namespace qmodules::secure_storage {
@@ -10,7 +11,9 @@ void SecureStorageContextProcessorScriptable::Deserialize(const nlohmann::json& 
 
 void SecureStorageContextProcessorScriptable::ComposeImmediateSystems(
     service_locator::ServiceLocatorContext& context) {
-    context.Set<AbstractSecureStorage>(SecureStorageFactory::Create(isLoggingEnabled));
+    auto environment = engine::platform::RequireEnvironment(context, "AbstractSecureStorage");
+    context.Set<AbstractSecureStorage>(
+        SecureStorageFactory::Create(isLoggingEnabled, environment->ApplicationBridge()));
 }
 
 }  // namespace qmodules::secure_storage

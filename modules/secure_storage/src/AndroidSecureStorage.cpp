@@ -11,14 +11,14 @@ using engine::platform::IApplicationBridge;
 AndroidSecureStorage::AndroidSecureStorage(bool isLoggingEnabled, std::shared_ptr<IApplicationBridge> bridge)
     : _bridge(std::move(bridge)) {
     Logger = value_logger::Logger("AndroidSecureStorage", isLoggingEnabled);
+    if (!_bridge) throw std::invalid_argument("AndroidSecureStorage needs an application bridge");
 }
 
 void AndroidSecureStorage::Initialize() {
     ENGINE_ASSERT_MAIN_THREAD();
     Logger.LogInfo("Initializing Android SecureStorage...");
     try {
-        std::shared_ptr<IApplicationBridge> bridge = _bridge ? _bridge : IApplicationBridge::Current();
-        _sharedPreferences = bridge->GetSharedPreferences(PreferencesName, IApplicationBridge::ModePrivate);
+        _sharedPreferences = _bridge->GetSharedPreferences(PreferencesName, IApplicationBridge::ModePrivate);
         Logger.LogInfo("Android SecureStorage initialized successfully.");
         SetInitialized(true);
     } catch (const std::exception& e) {

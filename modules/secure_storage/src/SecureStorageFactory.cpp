@@ -4,10 +4,6 @@
 
 namespace qmodules::secure_storage {
 
-std::shared_ptr<AbstractSecureStorage> SecureStorageFactory::Create(bool isLoggingEnabled) {
-    return std::make_shared<AndroidSecureStorage>(isLoggingEnabled);
-}
-
 std::shared_ptr<AbstractSecureStorage> SecureStorageFactory::Create(
     bool isLoggingEnabled, std::shared_ptr<engine::platform::IApplicationBridge> bridge) {
     return std::make_shared<AndroidSecureStorage>(isLoggingEnabled, std::move(bridge));

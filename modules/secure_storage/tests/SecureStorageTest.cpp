@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/assets/SettingsAsset.h"
+#include "engine/platform/Environment.h"
 #include "engine/testing/TempFolder.h"
 #include "secure_storage/api/SecureStorageFactory.h"
 #include "secure_storage/contextprocessor/SecureStorageContextProcessorScriptable.h"
@@ -226,22 +227,49 @@ TEST_F(SecureStorageTest, BridgeFailuresReachTheCaller) {
     EXPECT_FALSE(log.Has(LogLevel::INFO, "Set operation completed for key: k"));
 }
 
+TEST_F(SecureStorageTest, AValueThatCannotBeWrittenToDiskIsAFailureNotACompletion) {
+    auto storage = Launch();
+    // A directory where the file's temporary copy goes: the disk write fails.
+    std::filesystem::create_directories(folder + "/shared_prefs/SecureStorage.xml.tmp");
+    LogCapture log;
+    try {
+        storage->Set("InstallationToken", "0190abcdef");
+        ADD_FAILURE() << "a failed write was reported as done";
+    } catch (const engine::platform::FileSystemError& e) {
+        EXPECT_NE(std::string(e.what()).find("could not be written"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(log.Has(LogLevel::INFO, "Set operation completed for key: InstallationToken"));
+    EXPECT_EQ(storage->Get("InstallationToken"), "0190abcdef");  // kept in memory for this run
+    EXPECT_FALSE(std::filesystem::exists(folder + "/shared_prefs/SecureStorage.xml"));
+}
+
 TEST_F(SecureStorageTest, ContextProcessorRegistersAnUninitialisedStore) {
     auto asset = engine::assets::SettingsRegistry::Instance().Load("SecureStorageContextProcessorScriptable");
     auto processor = std::dynamic_pointer_cast<SecureStorageContextProcessorScriptable>(asset);
     ASSERT_TRUE(processor);
     EXPECT_TRUE(processor->isLoggingEnabled);
+    auto environment =
+        std::make_shared<engine::platform::Environment>(std::make_shared<PosixFileSystem>(), folder);
     qmodules::service_locator::ServiceLocatorContext context;
+    context.Set(environment);
     processor->PrefillContext(context);
     context.CompleteComposition();
     auto storage = context.Get<AbstractSecureStorage>();
     ASSERT_TRUE(storage);
     EXPECT_FALSE(storage->IsInitialized());
     EXPECT_EQ(storage->Logger.Context(), "AndroidSecureStorage");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/shared_prefs"));  // nothing touched yet
+    // Its values live in the environment's folder, in the preferences of the environment's bridge.
+    storage->Initialize();
+    storage->Set("k", "v");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/shared_prefs/SecureStorage.xml"));
+    EXPECT_EQ(environment->ApplicationBridge()->GetSharedPreferences("SecureStorage", 0)->GetString("k", {}),
+              "v");
 
     auto quiet = engine::assets::SettingsRegistry::Instance().Create(
         {{"class", "SecureStorageContextProcessorScriptable"}, {"isLoggingEnabled", false}});
     qmodules::service_locator::ServiceLocatorContext other;
+    other.Set(environment);
     std::dynamic_pointer_cast<SecureStorageContextProcessorScriptable>(quiet)->PrefillContext(other);
     EXPECT_FALSE(other.Get<AbstractSecureStorage>()->Logger.IsEnabled());
 }

@@ -2,8 +2,19 @@
 // Small value types shared by every engine area.
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace engine {
+
+// The float nearest to `value`, or nothing when `value` is not finite or would round beyond
+// float's range (a conversion that is undefined, or yields infinity). Values read back from text
+// that float itself wrote always fit.
+inline std::optional<float> ToFiniteFloat(double value) {
+    // Below FLT_MAX plus half its last unit, a value rounds to a finite float.
+    constexpr double kLimit = 0x1.ffffffp+127;
+    if (!std::isfinite(value) || std::fabs(value) >= kLimit) return std::nullopt;
+    return static_cast<float>(value);
+}
 
 struct Vec2 {
     float x = 0, y = 0;

@@ -6,7 +6,9 @@
 //
 // Safety: TLS peer and host verification are always on; only https addresses are accepted unless
 // the options allow plain http (loopback tests); redirects are followed only to https addresses.
-// A request with a time-out fails as a connection error once it has taken longer.
+// A request with a time-out fails as a connection error once it has taken longer. A response body
+// larger than the request's limit (or the client's) is refused as it arrives, without keeping more of
+// it, as a data-processing error.
 //
 // Lifetime: destroying the client, cancelling a request's token or shutting the scheduler down
 // ends the affected requests with OperationCanceledException. Main thread only.
@@ -30,7 +32,8 @@ struct HttpRequest {
     std::string body;         // sent for POST
     std::string contentType;  // for POST; "application/x-www-form-urlencoded" when empty
     std::vector<std::pair<std::string, std::string>> headers;
-    int timeoutSeconds = 0;  // 0: no time-out of the request's own
+    int timeoutSeconds = 0;            // 0: no time-out of the request's own
+    std::size_t maxResponseBytes = 0;  // 0: the client's limit
 };
 
 enum class HttpResult {
@@ -40,8 +43,18 @@ enum class HttpResult {
     DataProcessingError,  // the response arrived but could not be taken in
 };
 
+// Why a request failed, where the reason matters to a caller more than the library's wording.
+enum class HttpFailure {
+    None,             // success, or an error status from the server
+    TlsVerification,  // the server's certificate or its host name could not be verified
+    TimedOut,
+    TooLarge,  // the body exceeded the request's limit
+    Other,
+};
+
 struct HttpResponse {
     HttpResult result = HttpResult::ConnectionError;
+    HttpFailure failure = HttpFailure::Other;
     long responseCode = 0;  // the last HTTP status received; 0 when none arrived
     std::string body;
     std::string error;  // empty on success; the reason otherwise
@@ -54,6 +67,8 @@ struct HttpClientOptions {
     // An additional certificate authority bundle (PEM) to trust instead of the system's.
     std::string caFile;
     long maxRedirects = 5;
+    // The largest response body a request takes unless it sets a limit of its own.
+    std::size_t maxResponseBytes = 16 * 1024 * 1024;
 };
 
 class HttpClient {

@@ -1,13 +1,12 @@
 #pragma once
-// The application's persistent data folder (`--data-dir`, default $XDG_DATA_HOME/peghero).
+// Where the application's persistent data folder is by default. The folder in use is the
+// Environment's (`--data-dir` or this default), handed down from the root.
 #include <string>
 
 namespace engine::platform {
 
 class DataFolder {
   public:
-    static const std::string& Path();
-    static void SetPath(std::string path);
     // $XDG_DATA_HOME/peghero, or ~/.local/share/peghero.
     static std::string DefaultPath();
 };

@@ -9,7 +9,8 @@
 // bytes and unsynced names. Directories are always durable.
 //
 // Faults: InjectFault(n, kind) arms the n-th mutating call from now (WriteAll, Append, Delete,
-// Replace, Move, Fsync, FsyncDirectory, CreateDirectories, SetMode). Fail makes that call throw
+// Replace, Move, Fsync, FsyncDirectory, CreateDirectories, SetMode, and NewWritableFile and
+// NewAppendableFile with the Append and Fsync calls of the files they open). Fail makes that call throw
 // FileSystemError without effect; Crash stops the world there: that call and every later mutating
 // call throw without effect until Reboot; TornCrash is a crash in which half of the call's bytes
 // (WriteAll, Append) still reach the page cache. A hook sees every call (mutating or not) before it
@@ -45,6 +46,9 @@ class FaultInjectingFileSystem final : public IFileSystem {
 
     FaultInjectingFileSystem();
 
+    std::unique_ptr<IWritableFile> NewWritableFile(const std::string& path) override;
+    std::unique_ptr<IWritableFile> NewAppendableFile(const std::string& path) override;
+    FileType GetFileType(const std::string& path) override;
     bool Exists(const std::string& path) override;
     void WriteAll(const std::string& path, std::string_view data) override;
     void Append(const std::string& path, std::string_view data) override;
@@ -81,6 +85,7 @@ class FaultInjectingFileSystem final : public IFileSystem {
     void SetCreationTime(const std::string& path, FileTime time);
 
   private:
+    class WritableFile;
     struct Inode {
         std::string data;
         std::string synced;
@@ -99,6 +104,8 @@ class FaultInjectingFileSystem final : public IFileSystem {
     // The file at `path` for writing, created when missing (its folder must exist). Under _mutex.
     std::shared_ptr<Inode> OpenForWrite(const std::string& path);
     void Record(const Call& call);
+    void AppendTo(const std::shared_ptr<Inode>& inode, const std::string& path, std::string_view data);
+    void SyncInode(const std::shared_ptr<Inode>& inode, const std::string& path);
 
     mutable std::mutex _mutex;
     Hook _hook;

@@ -8,14 +8,17 @@
 //
 // SharedPreferencesBridge hands out one shared instance per name and reads its file once. An
 // unreadable file (bad XML, no <map>, a read error) is moved aside to "<file>.unreadable[.N]", logged
-// as an error, and the map starts empty. Apply commits the staged entries in memory at once and then
-// rewrites the file atomically (temp file, fsync, rename) with mode 0600; a failed write is logged
-// and the values stay in memory, so the next Apply writes them again. Every call is thread-safe.
+// as an error naming it, and the map starts empty. Keys and values are escaped on write (markup,
+// quotes and control characters as references, NUL included), so every string reads back byte for
+// byte. Apply commits the staged entries in memory at once and then rewrites the file atomically
+// (temp file, fsync, rename) with mode 0600; when that write fails, Apply throws FileSystemError and
+// the values stay in memory, so the next Apply writes them again. Every call is thread-safe.
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/platform/FileSystem.h"
 
@@ -26,7 +29,8 @@ class ISharedPreferencesEditor {
     virtual ~ISharedPreferencesEditor() = default;
     // Stages a string entry and returns this editor, for chained calls.
     virtual ISharedPreferencesEditor& PutString(const std::string& key, const std::string& value) = 0;
-    // Commits the staged entries in memory at once, then writes them to disk.
+    // Commits the staged entries in memory at once, then writes them to disk; throws when the disk
+    // write fails (the entries stay committed in memory).
     virtual void Apply() = 0;
 };
 
@@ -49,17 +53,12 @@ class IApplicationBridge {
     // The preferences named `name`. Throws std::invalid_argument for an empty name or one with a
     // path separator.
     virtual std::shared_ptr<ISharedPreferences> GetSharedPreferences(const std::string& name, int mode) = 0;
-
-    // The process-wide bridge: the installed one, else a SharedPreferencesBridge over the real file
-    // system and DataFolder::Path() as it is at the first call.
-    static std::shared_ptr<IApplicationBridge> Current();
-    // Installs `bridge` as the process-wide one (null: back to the default).
-    static void Install(std::shared_ptr<IApplicationBridge> bridge);
 };
 
 class SharedPreferencesBridge final : public IApplicationBridge {
   public:
-    // `fs` must outlive the bridge and every preferences object it handed out.
+    SharedPreferencesBridge(std::shared_ptr<IFileSystem> fs, std::string dataFolder);
+    // Over a file system that outlives the bridge and every preferences object it handed out.
     SharedPreferencesBridge(IFileSystem& fs, std::string dataFolder);
 
     std::shared_ptr<ISharedPreferences> GetSharedPreferences(const std::string& name, int mode) override;
@@ -68,10 +67,15 @@ class SharedPreferencesBridge final : public IApplicationBridge {
     std::string FilePath(const std::string& name) const;
 
   private:
-    IFileSystem& _fs;
+    std::shared_ptr<IFileSystem> _fs;
     std::string _dataFolder;
     std::mutex _mutex;
     std::map<std::string, std::shared_ptr<ISharedPreferences>> _open;
 };
+
+// The text of `value` with every character that markup, quoting or line handling could change
+// written as a reference; XmlUnescape undoes it (and any other character reference) exactly.
+std::string XmlEscape(std::string_view value);
+std::string XmlUnescape(std::string_view text);
 
 }  // namespace engine::platform

@@ -1,7 +1,11 @@
 #pragma once
 // Stored player preferences: int, float and string values by key, kept in memory and written as
-// one JSON file by Save() (atomically: temp file, fsync, rename). A missing or unreadable file
-// starts empty (the unreadable one is logged). Main thread only.
+// one JSON file by Save() (atomically: temp file, fsync, rename). Main thread only.
+//
+// Loading never costs a readable value: every entry that reads is kept, also from a file that is
+// truncated or holds entries of the wrong shape. Such a file is first copied aside, whole, to
+// "<file>.unreadable[.N]", and an error naming it is logged; when it can be neither read (an I/O
+// error) nor kept aside, it is left alone and Save writes nothing in this run.
 //
 // The process-wide instance is reached through StoredPreferences::Instance(); the application (or a
 // test) installs it with Install().
@@ -39,13 +43,17 @@ class StoredPreferences {
     // Writes the file; failures are logged, and the values stay in memory.
     void Save();
     const std::string& FilePath() const { return _filePath; }
+    // True when the file could not be read or kept aside, so that Save leaves it alone.
+    bool SavesHeldBack() const { return _savesHeldBack; }
 
   private:
     using Value = std::variant<int, float, std::string>;
     StoredPreferences() = default;
     void Load();
+    bool KeepAside(const std::string& text, std::string& where);
 
     platform::IFileSystem* _fs = nullptr;
+    bool _savesHeldBack = false;
     std::string _filePath;
     std::map<std::string, Value> _values;
 };

@@ -1,7 +1,11 @@
 #include "device/DeviceData.h"
 
+#include "engine/core/Math.h"
+
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <system_error>
@@ -25,6 +29,35 @@ std::string FloatText(float value) {
     return text;
 }
 
+[[noreturn]] void OutOfRange(const char* name) {
+    throw std::runtime_error(std::string(name) + " is out of range");
+}
+
+// An integer member within T's range; an integral JSON float is taken as that integer.
+template <class T>
+T ReadInteger(const nlohmann::json& value, const char* name) {
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) OutOfRange(name);
+        return static_cast<T>(u);
+    }
+    if (value.is_number_integer()) {
+        const auto i = value.get<std::int64_t>();
+        if (i < std::numeric_limits<T>::min() || i > std::numeric_limits<T>::max()) OutOfRange(name);
+        return static_cast<T>(i);
+    }
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (!std::isfinite(d) || std::floor(d) != d)
+            throw std::runtime_error(std::string(name) + " is not an integer");
+        // The range is [min, -min): both bounds are powers of two, exact as doubles.
+        const double lowest = static_cast<double>(std::numeric_limits<T>::min());
+        if (d < lowest || d >= -lowest) OutOfRange(name);
+        return static_cast<T>(d);
+    }
+    throw std::runtime_error(std::string(name) + " is not a number");
+}
+
 template <class T>
 void Read(const nlohmann::json& object, const char* name, T& field) {
     auto it = object.find(name);
@@ -32,9 +65,13 @@ void Read(const nlohmann::json& object, const char* name, T& field) {
     if constexpr (std::is_same_v<T, bool>) {
         if (!it->is_boolean()) throw std::runtime_error(std::string(name) + " is not true or false");
         field = it->template get<bool>();
-    } else {
+    } else if constexpr (std::is_floating_point_v<T>) {
         if (!it->is_number()) throw std::runtime_error(std::string(name) + " is not a number");
-        field = it->template get<T>();
+        const auto value = engine::ToFiniteFloat(it->template get<double>());
+        if (!value) OutOfRange(name);
+        field = *value;
+    } else {
+        field = ReadInteger<T>(*it, name);
     }
 }
 }  // namespace

@@ -3,8 +3,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/log/DebugLog.h"
+
 namespace game {
 
+using qmodules::persistent_storage::OperationError;
 using qmodules::persistent_storage::OperationPriority;
 using qmodules::persistent_storage::OperationResult;
 
@@ -17,33 +20,43 @@ DeviceDataProvider::DeviceDataProvider(
 
 engine::tasks::Task<void> DeviceDataProvider::InitializeAsync() {
     const std::string key(DeviceDataKey);
+    const std::string path = _persistentStorage->GetFilePath(key);
     OperationResult result = co_await _persistentStorage->ReadAsync(key, OperationPriority::High);
+    _data = DeviceData{};
+    if (!result.IsCompleted && result.Error == OperationError::Io) {
+        _savesHeldBack = true;
+        Report("The stored " + key + " at '" + path + "' could not be read: " + result.Content +
+               ". It is left as it is, a new record is used and nothing is saved in this run.");
+        co_return;
+    }
     std::string problem;
-    if (result.IsCompleted && !result.Content.empty()) {
+    if (result.IsCompleted) {
+        if (result.Content.empty()) co_return;
         try {
             _data = ParseStoredForm(result.Content);
             co_return;
         } catch (const std::exception& e) {
             problem = e.what();
         }
-    } else if (!result.IsCompleted && !result.Content.empty()) {
-        problem = result.Content;  // a read error; a missing record comes back with no message
+    } else if (!result.Content.empty()) {
+        problem = result.Content;  // undecodable; a missing record comes back with no message
     } else {
-        _data = DeviceData{};
         co_return;
     }
     // Starting fresh must not cost the stored record: keep it aside for inspection.
-    _data = DeviceData{};
-    _logger.LogError(
-        "The stored {0} could not be read: {1}. It is kept as {0}.corrupt and a new record is used.", key,
-        problem);
+    Report("The stored " + key + " at '" + path + "' could not be read: " + problem + ". It is kept as '" +
+           _persistentStorage->GetCorruptFilePath(key) + "' and a new record is used.");
     OperationResult moved = co_await _persistentStorage->MoveAsideAsync(key, OperationPriority::High);
     if (!moved.IsCompleted) {
         _savesHeldBack = true;
-        _logger.LogError(
-            "The unreadable {0} could not be moved aside: {1}. It will not be overwritten in this run.", key,
-            moved.Content);
+        Report("The unreadable " + key + " at '" + path + "' could not be moved aside: " + moved.Content +
+               ". It will not be overwritten in this run.");
     }
+}
+
+void DeviceDataProvider::Report(const std::string& message) {
+    _logger.LogError("{0}", message);
+    engine::log::DebugLog::Error(message);
 }
 
 void DeviceDataProvider::RequestSave() {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "device/DeviceDataProvider.h"
+#include "engine/log/DebugLog.h"
 #include "engine/platform/FaultInjectingFileSystem.h"
 #include "engine/platform/Gzip.h"
 #include "engine/testing/TestLoop.h"
@@ -207,27 +208,37 @@ namespace {
 struct Unreadable {
     const char* name;
     std::string stored;  // bytes of the main file
-    bool readFails;
 };
 }  // namespace
 
-TEST_F(DeviceDataTest, AnUnreadableRecordIsMovedAsideAndNeverOverwritten) {
+TEST_F(DeviceDataTest, AnUndecodableRecordIsMovedAsideAndNeverOverwritten) {
     const Unreadable cases[] = {
-        {"not gzip", "garbage bytes", false},
-        {"not JSON", GzipCompress("{\"SessionNumber\":"), false},
-        {"not an object", GzipCompress("[1,2,3]"), false},
-        {"a member of the wrong type", GzipCompress("{\"HighScore\":\"many\"}"), false},
-        {"a read error", GzipCompress("{\"HighScore\":5}"), true},
+        {"not gzip", "garbage bytes"},
+        {"not JSON", GzipCompress("{\"SessionNumber\":")},
+        {"not an object", GzipCompress("[1,2,3]")},
+        {"a member of the wrong type", GzipCompress("{\"HighScore\":\"many\"}")},
+        {"an int32 beyond its range", GzipCompress("{\"HighScore\":3000000000}")},
+        {"an int32 below its range", GzipCompress("{\"CoinsAmount\":-2147483649}")},
+        {"an int32 as a huge float", GzipCompress("{\"HighScore\":1e20}")},
+        {"an int64 beyond its range", GzipCompress("{\"StartTimeUtc\":9223372036854775808}")},
+        {"an int64 as a float at 2^63", GzipCompress("{\"EndTimeUtc\":9223372036854775808.0}")},
+        {"a fraction for an integer", GzipCompress("{\"SessionNumber\":2.5}")},
+        {"a float beyond its range", GzipCompress("{\"SessionDuration\":1e300}")},
+        {"a record that inflates beyond the limit", GzipCompress(std::string(5 * 1024 * 1024, ' '))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs->PutDurable(kMain, c.stored);
         fs->PutDurable(kCorrupt, "an older unreadable record");
-        readFailure = c.readFails;
+        engine::log::ScopedLogCapture console;
         auto provider = Load();  // completes: the bootstrap is not held up
-        readFailure = false;
         EXPECT_EQ(provider->Data(), DeviceData{});
-        EXPECT_TRUE(Logged("DeviceDataProvider - The stored DeviceData could not be read"));
+        EXPECT_TRUE(
+            Logged("DeviceDataProvider - The stored DeviceData at '/data/DeviceData' could not be read"));
+        EXPECT_TRUE(
+            console.Contains(engine::log::LogType::Error, "The stored DeviceData at '/data/DeviceData'"));
+        EXPECT_TRUE(
+            console.Contains(engine::log::LogType::Error, "It is kept as '/data/DeviceData.corrupt'"));
         EXPECT_EQ(fs->ReadAll(kCorrupt), c.stored);
         EXPECT_FALSE(fs->Exists(kMain));
         provider->SetHighScore(1);
@@ -236,6 +247,41 @@ TEST_F(DeviceDataTest, AnUnreadableRecordIsMovedAsideAndNeverOverwritten) {
         EXPECT_EQ(fs->ReadAll(kCorrupt), c.stored);
         EXPECT_EQ(ParseStoredForm(Stored()).HighScore, 1);
     }
+}
+
+TEST_F(DeviceDataTest, NumbersAtTheEdgesOfTheirFieldsStillRead) {
+    fs->PutDurable(kMain,
+                   GzipCompress("{\"HighScore\":2147483647,\"CoinsAmount\":-2147483648,"
+                                "\"StartTimeUtc\":-9223372036854775808,\"EndTimeUtc\":9223372036854775807,"
+                                "\"SessionNumber\":3.0,\"SessionDuration\":3.4028235e+38}"));
+    const DeviceData data = Load()->Data();
+    EXPECT_EQ(data.HighScore, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(data.CoinsAmount, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(data.StartTimeUtc, std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(data.EndTimeUtc, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(data.SessionNumber, 3);
+    EXPECT_EQ(data.SessionDuration, std::numeric_limits<float>::max());
+}
+
+TEST_F(DeviceDataTest, ARecordThatCannotBeReachedIsLeftAloneAndNotSavedOver) {
+    const std::string stored = GzipCompress("{\"HighScore\":5}");
+    fs->PutDurable(kMain, stored);
+    readFailure = true;  // permission denied, a failing disk
+    engine::log::ScopedLogCapture console;
+    auto provider = Load();
+    readFailure = false;
+    EXPECT_EQ(provider->Data(), DeviceData{});
+    EXPECT_TRUE(provider->SavesHeldBack());
+    EXPECT_TRUE(
+        console.Contains(engine::log::LogType::Error,
+                         "The stored DeviceData at '/data/DeviceData' could not be read: device error. It "
+                         "is left as it is"));
+    EXPECT_FALSE(fs->Exists(kCorrupt));
+    provider->SetHighScore(1);
+    provider->RequestSave();
+    Flush();
+    EXPECT_EQ(fs->ReadAll(kMain), stored);
+    EXPECT_EQ(Load()->GetHighScore(), 5);  // readable again once the disk is
 }
 
 TEST_F(DeviceDataTest, WhenTheRecordCannotBeMovedAsideSavesAreHeldBack) {

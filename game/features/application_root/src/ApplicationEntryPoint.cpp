@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/log/DebugLog.h"
+#include "engine/platform/FaultInjectingFileSystem.h"
 
 namespace game {
 
@@ -10,7 +11,7 @@ using qmodules::service_locator::ServiceLocatorContext;
 
 void ApplicationEntryPoint::OnStart() {
     _serviceLocatorContext = std::make_shared<ServiceLocatorContext>();
-    RootContext::PrepareApplicationContext(*_serviceLocatorContext, scriptableContextProcessors);
+    RootContext::PrepareApplicationContext(*_serviceLocatorContext, scriptableContextProcessors, environment);
     _serviceLocatorContext->CompleteComposition();
     _rootGameController = std::make_shared<RootGameController>(_serviceLocatorContext);
     _rootGameController->Init();
@@ -24,7 +25,9 @@ void ApplicationEntryPoint::OnDestroy() {
 bool ApplicationEntryPoint::ValidateRootContext(const ProcessorList& processors) {
     try {
         ServiceLocatorContext context;
-        RootContext::PrepareApplicationContext(context, processors);
+        auto inMemory = std::make_shared<engine::platform::Environment>(
+            std::make_shared<engine::platform::FaultInjectingFileSystem>(), "/validation");
+        RootContext::PrepareApplicationContext(context, processors, inMemory);
         context.CompleteComposition();
     } catch (const std::exception& e) {
         engine::log::DebugLog::Error(std::string("Context is not valid: ") + e.what());

@@ -15,7 +15,9 @@ using qmodules::service_locator::ScriptableContextProcessor;
 using qmodules::service_locator::ServiceLocatorContext;
 
 void RootContext::PrepareApplicationContext(ServiceLocatorContext& applicationContext,
-                                            const ProcessorList& processors) {
+                                            const ProcessorList& processors,
+                                            std::shared_ptr<engine::platform::Environment> environment) {
+    PrepareEnvironment(applicationContext, std::move(environment));
     for (std::size_t i = 0; i < processors.size(); ++i) {
         if (!processors[i]) {
             throw std::invalid_argument("Context processor entry " + std::to_string(i) + " is not set");
@@ -24,6 +26,12 @@ void RootContext::PrepareApplicationContext(ServiceLocatorContext& applicationCo
     }
     PrepareZeroDependentElements(applicationContext);
     PrepareDependentElements(applicationContext);
+}
+
+void RootContext::PrepareEnvironment(ServiceLocatorContext& applicationContext,
+                                     std::shared_ptr<engine::platform::Environment> environment) {
+    if (!environment) throw std::invalid_argument("The application context needs an environment");
+    applicationContext.Set(std::move(environment));
 }
 
 void RootContext::PrepareZeroDependentElements(ServiceLocatorContext& applicationContext) {

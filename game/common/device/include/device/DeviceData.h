@@ -27,8 +27,8 @@ struct DeviceData {
 
 // The stored form of `data`. SessionDuration is written so that it reads back to the same float.
 std::string ToStoredForm(const DeviceData& data);
-// Parses a stored form. Throws std::runtime_error for text that is not a JSON object or a member of
-// the wrong type.
+// Parses a stored form. Throws std::runtime_error for text that is not a JSON object, a member of
+// the wrong type, or a number its field cannot hold (never wrapped or cut to fit).
 DeviceData ParseStoredForm(std::string_view text);
 
 }  // namespace game

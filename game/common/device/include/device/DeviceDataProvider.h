@@ -4,8 +4,11 @@
 // session tracker's ISessionData.
 //
 // Loading never hangs on bad data and never lets a fresh record replace one it could not read: a
-// stored value that cannot be read or parsed is moved aside as "DeviceData.corrupt", an error is
+// stored value that cannot be decoded or parsed is moved aside as "DeviceData.corrupt", an error is
 // logged and a fresh record is used; if it cannot be moved aside, saves are held back for this run.
+// A read that fails before the bytes are in hand (an I/O error, something other than a file at the
+// path) leaves the file alone and holds saves back for this run. Each of these is an error on the
+// engine's debug log naming the file, as well as on the provider's logger.
 //
 // Main thread only; both awaits of the store resume there. The store must outlive the provider's
 // pending saves.
@@ -58,8 +61,11 @@ class DeviceDataProvider final : public qmodules::session_data::ISessionData {
 
     // Writes the record as it is now (a Normal write), without waiting; the result is not reported.
     void RequestSave() override;
+    // True when the stored record could not be read or kept aside, so that nothing overwrites it.
+    bool SavesHeldBack() const { return _savesHeldBack; }
 
   private:
+    void Report(const std::string& message);
     engine::tasks::Task<void> SaveAsync();
 
     std::shared_ptr<qmodules::persistent_storage::PersistentStorage> _persistentStorage;

@@ -1,7 +1,7 @@
 #pragma once
 // The scene component the whole program starts from. Its start hook composes the service context
-// from the processor list, adds the root services, completes the composition and starts the root
-// controller; its destroy hook disposes the context, then the controller.
+// from the environment and the processor list, adds the root services, completes the composition
+// and starts the root controller; its destroy hook disposes the context, then the controller.
 #include <memory>
 #include <string>
 
@@ -14,9 +14,12 @@ namespace game {
 class ApplicationEntryPoint final : public engine::Component {
   public:
     ProcessorList scriptableContextProcessors;
+    // The game's one file system and data folder, set by whoever places the entry point.
+    std::shared_ptr<engine::platform::Environment> environment;
 
-    // Composes a throwaway context from the same list; true and "Context is valid!" in the debug
-    // log on success, false and the failure in the debug log otherwise.
+    // Composes a throwaway context from the same list, over an in-memory environment so that no
+    // file is touched; true and "Context is valid!" in the debug log on success, false and the
+    // failure in the debug log otherwise.
     static bool ValidateRootContext(const ProcessorList& processors);
 
     const std::shared_ptr<qmodules::service_locator::ServiceLocatorContext>& Context() const {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/platform/Environment.h"
 #include "service_locator/api/ScriptableContextProcessor.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
@@ -12,11 +13,14 @@ using ProcessorList = std::vector<std::shared_ptr<qmodules::service_locator::Scr
 
 class RootContext {
   public:
-    // Each processor's immediate then deferred systems, in list order; then the root registrations.
-    // A null entry stops the composition there with std::invalid_argument.
+    // The environment first (every module that touches files takes it from the context), then each
+    // processor's immediate then deferred systems, in list order; then the root registrations. A null
+    // environment or a null entry stops the composition there with std::invalid_argument.
     static void PrepareApplicationContext(
-        qmodules::service_locator::ServiceLocatorContext& applicationContext,
-        const ProcessorList& processors);
+        qmodules::service_locator::ServiceLocatorContext& applicationContext, const ProcessorList& processors,
+        std::shared_ptr<engine::platform::Environment> environment);
+    static void PrepareEnvironment(qmodules::service_locator::ServiceLocatorContext& applicationContext,
+                                   std::shared_ptr<engine::platform::Environment> environment);
     static void PrepareZeroDependentElements(
         qmodules::service_locator::ServiceLocatorContext& applicationContext);
     static void PrepareDependentElements(

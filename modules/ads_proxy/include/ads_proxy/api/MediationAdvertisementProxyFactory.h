@@ -8,10 +8,6 @@ namespace qmodules::ads_proxy {
 class MediationAdvertisementProxyFactory {
   public:
     MediationAdvertisementProxyFactory() = delete;
-    // Over the library's stand-in, which records its calls in the data folder's outbox.
-    static std::shared_ptr<MediationAdvertisementProxy> Create(
-        const MediationConfiguration& configuration,
-        std::shared_ptr<installation_token::InstallationTokenProvider> installationTokenProvider);
     static std::shared_ptr<MediationAdvertisementProxy> Create(
         const MediationConfiguration& configuration,
         std::shared_ptr<installation_token::InstallationTokenProvider> installationTokenProvider,

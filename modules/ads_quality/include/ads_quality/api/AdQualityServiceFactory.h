@@ -8,10 +8,6 @@ namespace qmodules::ads_quality {
 class AdQualityServiceFactory {
   public:
     AdQualityServiceFactory() = delete;
-    // Over the library's stand-in, which records its calls in the data folder's outbox.
-    static std::shared_ptr<AdQualityService> Create(
-        const AdQualityConfiguration& configuration,
-        std::shared_ptr<installation_token::InstallationTokenProvider> installationToken);
     static std::shared_ptr<AdQualityService> Create(
         const AdQualityConfiguration& configuration,
         std::shared_ptr<installation_token::InstallationTokenProvider> installationToken,

@@ -1,7 +1,8 @@
 #pragma once
-// The configuration server to ask and how: the application id, which server, the request time-out
-// and the servers' origins (scheme, host and optional port; https in a shipped game). A settings
-// asset ("class": "QuorvConfigServerSettings"). Main thread only.
+// The configuration server to ask and how: the application id, which server, the request time-out,
+// the largest answer taken and the servers' origins (scheme, host and optional port; https in a
+// shipped game). A settings asset ("class": "QuorvConfigServerSettings"). Main thread only.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,11 @@ class QuorvConfigServerSettings : public engine::assets::SettingsAsset, public I
     };
 
     static constexpr int DEFAULT_REQUEST_TIMEOUT = 4;
+    static constexpr std::size_t DEFAULT_MAX_RESPONSE_BYTES = 4 * 1024 * 1024;
 
     int requestTimeout = DEFAULT_REQUEST_TIMEOUT;  // seconds, for every request of a load
+    // Bytes; a longer answer is refused as it arrives (and so never cached). 0: the default.
+    std::size_t maxResponseBytes = DEFAULT_MAX_RESPONSE_BYTES;
     std::vector<ConfigServerData> serverOptions;
     std::string selectedServerAppId;
     EServerType selectedServerType = EServerType::DEVELOPMENT;
@@ -37,6 +41,10 @@ class QuorvConfigServerSettings : public engine::assets::SettingsAsset, public I
     // that no request can wait for ever.
     int EffectiveRequestTimeout() const {
         return requestTimeout > 0 ? requestTimeout : DEFAULT_REQUEST_TIMEOUT;
+    }
+
+    std::size_t EffectiveMaxResponseBytes() const {
+        return maxResponseBytes > 0 ? maxResponseBytes : DEFAULT_MAX_RESPONSE_BYTES;
     }
 
     bool IsValid(std::vector<std::string>& messages) const;

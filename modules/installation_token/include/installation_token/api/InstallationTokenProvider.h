@@ -2,10 +2,10 @@
 // InstallationTokenProvider: the installation's one stable identifier, a version-7 UUID written as
 // 32 lowercase hexadecimal digits, kept in the secure store under "InstallationToken". Initialize
 // reads it back, or creates and stores it on the first launch; an older stored form with hyphens is
-// rewritten without them, and an unusable stored value (empty, or only hyphens) is replaced by a
-// new token with a warning. The token is written before it is cached, so a store error leaves the
-// provider uninitialised and reaches the caller. Logs show at most the token's first 4 digits.
-// Main thread only.
+// rewritten without them, and an unusable stored value (empty, only hyphens, an entry of another
+// kind, or longer than the secure store keeps) is replaced by a new token with a warning. When the
+// store cannot write the token, that is logged once and the run goes on with the token in memory.
+// Logs show at most the token's first 4 digits. Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +39,8 @@ class InstallationTokenProvider final : public engine::IDisposable {
   private:
     static std::string GenerateNewToken();
     void StoreNewToken();
+    // Writes the token; false (logged) when the store could not keep it.
+    bool Store(const std::string& token);
 
     std::shared_ptr<secure_storage::AbstractSecureStorage> _secureStorage;
     value_logger::Logger _logger;

@@ -7,19 +7,31 @@
 // - A write replaces the key's value whole or not at all: the value goes to "<key>.pertmp"
 //   (one gzip member of its UTF-8 bytes), guarded by MD5 lines in the journal "<key>.per", and is
 //   renamed over the main file "<key>". The temporary file is fsynced before the rename and the
-//   folder after it, so a write that reported success survives a crash or a power loss. A read
-//   first recovers what an interrupted write left behind.
-// - A delete removes the main file, the temporary file and the journal, so nothing comes back.
+//   folder after it, and a write is answered only after that folder sync, so a write that reported
+//   success survives a crash or a power loss. A read first recovers what an interrupted write left
+//   behind and makes what it decided durable before it answers; a leftover it cannot use (unreadable,
+//   not a regular file) is left alone and never hides the main file.
+// - A delete removes the main file, the temporary file and the journal and then syncs the folder,
+//   so nothing that a delete answered for comes back, also after a power loss.
+// - Values are at most maxValueBytes of UTF-8 (DefaultMaxValueBytes unless the settings say
+//   otherwise): a longer value is refused by a write, and a stored one that would inflate beyond it
+//   is refused by a read as undecodable as soon as it does, without inflating the rest.
+// - Anything at a store path that is not a regular file (a directory, a FIFO, a link) is refused
+//   with an I/O error naming it; nothing blocks on it.
 //
 // Threads: operations are called on the main thread and queued; one flush thread, started by Initialize,
-// performs them one at a time, in batches sorted by priority (stable within a priority). An awaited operation
-// resumes on the main thread. A caller's cancellation ends only its wait; the operation still runs in its
-// turn.
+// performs them one at a time, in batches sorted by priority (stable within a priority). Consecutive
+// writes of a batch to distinct keys are performed together: each is journalled, written and synced
+// in its own order, their syncs are issued side by side (by up to SyncHelperCount helper threads,
+// which only sync), and one folder sync after their renames serves them all. An awaited operation
+// resumes on the main thread. A caller's cancellation ends only its wait; the operation still runs in
+// its turn.
 //
 // Lifetime: Dispose (and the destructor) stops and joins the flush thread; operations still queued
 // then, and every operation issued later, complete as failed. Dispose it before the frame loop's
 // scheduler goes away, and never from the flush thread.
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <memory>
@@ -28,14 +40,17 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "engine/core/IDisposable.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/platform/Gzip.h"
 #include "engine/tasks/CancellationToken.h"
 #include "engine/tasks/Task.h"
 #include "persistent_storage/api/OperationPriority.h"
 #include "persistent_storage/api/OperationResult.h"
 #include "persistent_storage/implementation/Operation.h"
+#include "persistent_storage/implementation/ParallelRunner.h"
 #include "value_logger/api/Logger.h"
 
 namespace qmodules::persistent_storage {
@@ -48,12 +63,13 @@ class PersistentStorage final : public engine::IDisposable {
     static constexpr std::string_view MetadataFileExtension = ".per";
     static constexpr std::string_view CorruptFileExtension = ".corrupt";
     static constexpr std::string_view DisposedMessage = "PersistentStorage is disposed.";
+    static constexpr std::size_t DefaultMaxValueBytes = 4 * 1024 * 1024;
+    // Threads beside the flush thread that sync the temporary files of a run of writes together.
+    static constexpr std::size_t SyncHelperCount = 7;
 
-    // A store over the application's persistent data folder (read once, now).
-    PersistentStorage(std::shared_ptr<engine::platform::IFileSystem> fileSystem, bool isLoggingEnabled);
-    // A store over `storagePath` (tests, tools).
+    // A store of the files in `storagePath`, reached through `fileSystem`. Touches no file.
     PersistentStorage(std::shared_ptr<engine::platform::IFileSystem> fileSystem, bool isLoggingEnabled,
-                      std::string storagePath);
+                      std::string storagePath, std::size_t maxValueBytes = DefaultMaxValueBytes);
     ~PersistentStorage() override;
     PersistentStorage(const PersistentStorage&) = delete;
     PersistentStorage& operator=(const PersistentStorage&) = delete;
@@ -81,6 +97,7 @@ class PersistentStorage final : public engine::IDisposable {
 
     static bool IsValidKey(std::string_view key);
     const std::string& StoragePath() const { return _storagePath; }
+    std::size_t MaxValueBytes() const { return _maxValueBytes; }
     std::string GetFilePath(const std::string& key) const;
     std::string GetTempFilePath(const std::string& key) const;
     std::string GetMetadataFilePath(const std::string& key) const;
@@ -92,30 +109,38 @@ class PersistentStorage final : public engine::IDisposable {
                                                       engine::tasks::CancellationToken cancellationToken);
     void SetSignal();
 
+    struct WriteInProgress;
+
     // The flush loop and its steps (flush thread only).
     void ProcessPipes(engine::tasks::CancellationToken token);
     void WaitForSignal();
     void FlushOuterPipe();
     void ProcessInnerPipe();
-    void HandleWriteOperation(Operation& operation);
+    void ProcessWriteRun();
+    void PrepareWrite(WriteInProgress& write);
+    void SyncTempFiles(std::vector<WriteInProgress>& run);
+    void FailWrite(WriteInProgress& write, const std::exception& error);
     void HandleReadOperation(Operation& operation);
     void HandleDeleteOperation(Operation& operation);
     void HandleMoveAsideOperation(Operation& operation);
     void Recover(const std::string& key, const std::string& mainFilePath, const std::string& tempFilePath,
                  const std::string& metadataFilePath);
-    void ReplaceMainFile(const std::string& mainFilePath, const std::string& tempFilePath);
+    // Judges the temporary file by the journal just read into _metadata.
+    bool IsCompleteTempFile(const std::string& tempFilePath);
+    void ReplaceMainFile(const std::string& mainFilePath, const std::string& tempFilePath,
+                         engine::platform::FileType mainType);
+    void DeleteFile(const std::string& path);
     void EnsureFolder();
-    void DeleteIfExists(const std::string& path);
+    engine::platform::FileType RegularOrMissing(const std::string& path);
     void DeleteQuietly(const std::string& path) noexcept;
 
     const std::map<std::string, std::string>& ReadMetadata(const std::string& metadataPath);
-    void WriteMetadata(const std::string& metadataPath, std::string_view key, const std::string& value);
     std::string CalculateMD5ForFile(const std::string& filePath);
-    void CompressAndWriteData(const std::string& filePath, const std::string& utf8);
     std::string ReadAndDecompressData(const std::string& filePath);
 
     std::shared_ptr<engine::platform::IFileSystem> _fileSystem;
     std::string _storagePath;
+    std::size_t _maxValueBytes;
 
     // Guarded by _pipeMutex: the outer pipe, the manual-reset signal and the disposed flag.
     std::mutex _pipeMutex;
@@ -128,6 +153,12 @@ class PersistentStorage final : public engine::IDisposable {
     std::deque<Operation> _innerPipe;
     std::map<std::string, std::string> _metadata;
     bool _folderReady = false;
+    // Set when a handler renamed or removed a name, so that it syncs the folder before answering.
+    bool _namesChanged = false;
+    // Kept from write to write (flush thread).
+    std::unique_ptr<engine::platform::GzipCompressor> _compressor;
+    // Made at the first run of more than one write (flush thread), stopped by Dispose.
+    std::unique_ptr<ParallelRunner> _syncHelpers;
 
     engine::tasks::CancellationTokenSource _cancellationTokenSource;
     value_logger::Logger _logger;

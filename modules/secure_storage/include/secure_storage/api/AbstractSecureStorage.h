@@ -2,8 +2,10 @@
 // AbstractSecureStorage: a few small string values by key, kept synchronously by a platform
 // implementation. The front validates every call, enforces the value limit (1024 bytes of UTF-8)
 // and logs; argument errors are logged once and raised as std::invalid_argument with fixed
-// messages, and nothing is stored then. Values are stored unchanged; the protection is the
-// platform's per-application private storage. Main thread only.
+// messages, and nothing is stored then. A failure of the implementation (a value that could not be
+// written, an entry of another kind) reaches the caller as its exception, and Set then logs no
+// completion. Values are stored unchanged; the protection is the platform's per-application private
+// storage. Main thread only.
 #include <cstddef>
 #include <optional>
 #include <string>

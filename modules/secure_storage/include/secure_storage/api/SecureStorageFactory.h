@@ -9,9 +9,7 @@ namespace qmodules::secure_storage {
 class SecureStorageFactory {
   public:
     SecureStorageFactory() = delete;
-    // A new, uninitialised store over the process-wide application bridge.
-    static std::shared_ptr<AbstractSecureStorage> Create(bool isLoggingEnabled);
-    // The same over `bridge` (tests, tools).
+    // A new, uninitialised store over `bridge` (the Environment's, in the game).
     static std::shared_ptr<AbstractSecureStorage> Create(
         bool isLoggingEnabled, std::shared_ptr<engine::platform::IApplicationBridge> bridge);
 };

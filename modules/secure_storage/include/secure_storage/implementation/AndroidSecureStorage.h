@@ -3,7 +3,8 @@
 // preferences "SecureStorage", reached through the application bridge. The constructor touches no
 // platform object; Initialize opens the preferences (again, on a second call). Before Initialize has
 // succeeded Get returns none, Contains false, and Set raises std::logic_error (nothing could keep
-// the value). Errors of the bridge reach the caller unchanged. Main thread only.
+// the value). Errors of the bridge reach the caller unchanged, a value that could not be written to
+// disk included (FileSystemError from Set; it stays in memory). Main thread only.
 #include <memory>
 
 #include "engine/platform/SharedPreferences.h"
@@ -15,9 +16,8 @@ class AndroidSecureStorage final : public AbstractSecureStorage {
   public:
     static constexpr const char* PreferencesName = "SecureStorage";
 
-    // `bridge` null: the process-wide bridge, looked up by Initialize.
-    explicit AndroidSecureStorage(bool isLoggingEnabled,
-                                  std::shared_ptr<engine::platform::IApplicationBridge> bridge = nullptr);
+    // Throws std::invalid_argument for a null bridge.
+    AndroidSecureStorage(bool isLoggingEnabled, std::shared_ptr<engine::platform::IApplicationBridge> bridge);
 
     void Initialize() override;
 

@@ -1,6 +1,7 @@
 #pragma once
-// The secure store's composition asset: registers a ready, uninitialised AbstractSecureStorage
-// (the bootstrap initialises it). Its one field is the store's logging switch.
+// The secure store's composition asset: registers a ready, uninitialised AbstractSecureStorage over
+// the application bridge of the context's Environment (the bootstrap initialises it). Its one field
+// is the store's logging switch.
 #include "service_locator/api/ScriptableContextProcessor.h"
 
 namespace qmodules::secure_storage {
