@@ -89,6 +89,27 @@ TEST_F(SceneTest, InactiveObjectsWaitForActivation) {
     EXPECT_TRUE(g_log.empty());  // disabled components stay hidden
 }
 
+// A pooled object shown and hidden before its first frame (a bullet, a ball) starts when it is
+// next shown, once, before its first update; hiding and showing it again does not start it again.
+TEST_F(SceneTest, AComponentHiddenBeforeItsStartStartsOnceWhenShownAgain) {
+    auto obj = scene().CreateObject("pooled");
+    auto r = obj->AddComponent<Recorder>("p");
+    obj->SetActive(false);
+    loop.RunFrames(3);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"p:create", "p:show", "p:hide"}));
+    g_log.clear();
+    r->SetEnabled(false);
+    obj->SetActive(true);
+    loop.RunFrames(1);
+    EXPECT_TRUE(g_log.empty());  // active but disabled: still waiting
+    r->SetEnabled(true);
+    loop.RunFrames(1);
+    obj->SetActive(false);
+    obj->SetActive(true);
+    loop.RunFrames(1);
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"p:show", "p:start", "p:update", "p:hide", "p:show", "p:update"}));
+}
 TEST_F(SceneTest, DestructionIsDeferredToTheEndOfTheFrameAndHandlesReadNull) {
     auto root = scene().CreateObject("root");
     auto child = scene().CreateObject("child", root);

@@ -313,9 +313,12 @@ void Scene::RunStarts() {
         if (c->Overrides(Component::kStartHook)) Invoke(*c, "OnStart", [&] { c->OnStart(); });
     }
     --_passDepth;
+    // One hidden before its start leaves the queue too (its next show queues it again), so pooled
+    // objects waiting inactive are not looked at every frame.
     std::erase_if(_startQueue, [](Component* c) {
-        if (c->_started) c->_startQueued = false;
-        return c->_started;
+        const bool leaves = c->_started || c->_destroyed || !c->_shown;
+        if (leaves) c->_startQueued = false;
+        return leaves;
     });
     if (_passDepth == 0 && !_graveyard.empty()) Compact();
 }

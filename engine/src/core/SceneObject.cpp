@@ -60,6 +60,7 @@ void SceneObject::SetParent(SceneObject* parent) {
         self = _scene.TakeRoot(this);
     }
     _parent = parent;
+    _transform.Touch();  // the world placement composes through other parents now
     if (parent) {
         parent->_children.push_back(std::move(self));
     } else {

@@ -56,11 +56,11 @@ Vec3 Transform::Position() const {
 void Transform::SetPosition(Vec3 world) {
     const Transform* p = ParentTransform();
     if (!p) {
-        _localPosition = world;
+        SetLocalPosition(world);
         return;
     }
     Vec2 local = p->InverseTransformPoint(world.xy());
-    _localPosition = {local.x, local.y, world.z - p->WorldZ()};
+    SetLocalPosition({local.x, local.y, world.z - p->WorldZ()});
 }
 
 float Transform::Rotation() const {
@@ -70,7 +70,7 @@ float Transform::Rotation() const {
 
 void Transform::SetRotation(float worldDegrees) {
     const Transform* p = ParentTransform();
-    _localRotation = p ? worldDegrees - p->Rotation() : worldDegrees;
+    SetLocalRotation(p ? worldDegrees - p->Rotation() : worldDegrees);
 }
 
 Vec2 Transform::LossyScale() const {

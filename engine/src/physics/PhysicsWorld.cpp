@@ -162,6 +162,9 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         std::weak_ptr<Component> component;
         Vec2 syncedPosition{};  // dynamic: local values last written; others: world pose last placed
         float syncedRotation = 0;
+        // Others: Transform::ChangeCount() when the world pose was last compared; no stamp up the
+        // parents newer than it means the pose is still the synced one.
+        std::uint64_t syncedChange = 0;
         std::uint16_t generation = 1;
         BodyType type = BodyType::Dynamic;
         bool used = false;
@@ -197,6 +200,26 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
             }
             return world;
         }
+        // Whether t or one of its parents changed after `since`; the parents' newest stamp is
+        // shared by siblings.
+        bool ChangedSince(const Transform& t, std::uint64_t since) {
+            if (t.LastChange() > since) return true;
+            const SceneObject* p = t.Owner().Parent();
+            if (!stampValid || p != stampParent) {
+                stampParent = p;
+                stampValid = true;
+                parentsChange = 0;
+                for (const SceneObject* o = p; o; o = o->Parent()) {
+                    if (o->GetTransform().LastChange() > parentsChange)
+                        parentsChange = o->GetTransform().LastChange();
+                }
+            }
+            return parentsChange > since;
+        }
+        const SceneObject* stampParent = nullptr;
+        bool stampValid = false;
+        std::uint64_t parentsChange = 0;
+
         const detail::Affine& Inverse(const Transform& t) {
             World(t);
             if (!inverseValid) {
@@ -322,6 +345,9 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
                     s.wasAwake = true;
                 }
             } else {
+                // Static and kinematic bodies mostly stand still: recompose only what may have moved.
+                if (!cache.ChangedSince(t, s.syncedChange)) continue;
+                s.syncedChange = Transform::ChangeCount();
                 detail::Affine w = cache.World(t).Then(detail::LocalAffine(t));
                 if (w.tx != s.syncedPosition.x || w.ty != s.syncedPosition.y ||
                     w.rotation != s.syncedRotation) {
@@ -638,6 +664,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
     s.enabled = def.enabled;
     s.used = true;
     s.wasAwake = false;
+    s.syncedChange = 0;
     if (def.transform) im.RememberPlacement(s, pose);
     ++im.bodyCount;
     return {index + 1, im.serial, s.generation};
@@ -689,6 +716,7 @@ void PhysicsWorld::SetBodyType(BodyId id, BodyType type) {
     _impl->Unlocked();
     if (s.type == type) return;
     s.type = type;
+    s.syncedChange = 0;
     s.body->SetType(ToB2(type));
     if (s.transform) {
         Impl::ParentCache cache;

@@ -282,6 +282,61 @@ TEST_F(PhysicsComponentsTest, StaticAndKinematicBodiesFollowTheirTransform) {
     EXPECT_NEAR(paddle->GetTransform().Position().x, 1, 1e-4);
 }
 
+// A step recomposes only the static placements that may have moved; every kind of change up the
+// parents, after any number of still steps, still reaches the body.
+TEST_F(PhysicsComponentsTest, StaticBodiesFollowEveryChangeUpTheirParentsAfterStandingStill) {
+    auto grand = scene().CreateObject("grand");
+    auto parent = scene().CreateObject("parent", grand);
+    auto other = scene().CreateObject("other");
+    other->GetTransform().SetPosition({0, 10});
+    Peg first = MakePeg({1, 0}, 0.3f, {}, 0, parent.Get());
+    Peg second = MakePeg({2, 0}, 0.3f, {}, 0, parent.Get());  // a sibling shares the parents' check
+    auto pose = [&](const Peg& peg) { return world.GetPosition(world.GetColliderBody(peg.collider->Id())); };
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        Vec2 first, second;
+    };
+    const std::vector<Case> cases = {
+        {"grandparent moved",
+         [&] {
+             grand->GetTransform().SetPosition({3, 0});
+         },
+         {4, 0},
+         {5, 0}},
+        {"grandparent scaled",
+         [&] {
+             grand->GetTransform().SetLocalScale({2, 2, 1});
+         },
+         {5, 0},
+         {7, 0}},
+        {"parent turned", [&] { parent->GetTransform().SetLocalRotation(90); }, {3, 2}, {3, 4}},
+        {"one peg moved",
+         [&] {
+             first.object->GetTransform().SetLocalPosition({0, 0});
+         },
+         {3, 0},
+         {3, 4}},
+        {"one peg reparented", [&] { second.object->SetParent(other.Get()); }, {3, 0}, {2, 10}},
+        {"the new parent moved",
+         [&] {
+             other->GetTransform().SetLocalPosition({0, 20});
+         },
+         {3, 0},
+         {2, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        Steps(5);  // standing still first
+        c.apply();
+        Steps(1);
+        EXPECT_NEAR(pose(first).x, c.first.x, 1e-4);
+        EXPECT_NEAR(pose(first).y, c.first.y, 1e-4);
+        EXPECT_NEAR(pose(second).x, c.second.x, 1e-4);
+        EXPECT_NEAR(pose(second).y, c.second.y, 1e-4);
+    }
+}
+
 TEST_F(PhysicsComponentsTest, DynamicBodiesWritePosesUnderAMovedParentAndTeleportWhenSet) {
     auto board = scene().CreateObject("board");
     board->GetTransform().SetPosition({5, 5});

@@ -1,6 +1,12 @@
 #pragma once
 // A scene object's placement: local position, z rotation (degrees) and scale, relative to the
 // parent; world values are composed through the parents on demand.
+//
+// Every change (a local value set, a new parent) is stamped from one process-wide counter, so a
+// reader that remembers ChangeCount() can later tell whether a placement may have moved by looking
+// at the stamps up its parents, without composing it again. Main thread only, like the scene.
+#include <cstdint>
+
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -9,14 +15,29 @@ class SceneObject;
 
 class Transform {
   public:
-    explicit Transform(SceneObject& owner) : _owner(owner) {}
+    explicit Transform(SceneObject& owner) : _owner(owner), _changed(++s_changes) {}
 
     Vec3 LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(Vec3 p) { _localPosition = p; }
+    void SetLocalPosition(Vec3 p) {
+        _localPosition = p;
+        Touch();
+    }
     float LocalRotation() const { return _localRotation; }
-    void SetLocalRotation(float degrees) { _localRotation = degrees; }
+    void SetLocalRotation(float degrees) {
+        _localRotation = degrees;
+        Touch();
+    }
     Vec3 LocalScale() const { return _localScale; }
-    void SetLocalScale(Vec3 s) { _localScale = s; }
+    void SetLocalScale(Vec3 s) {
+        _localScale = s;
+        Touch();
+    }
+
+    // The stamp of the newest change to any transform, and of this one's last change.
+    static std::uint64_t ChangeCount() { return s_changes; }
+    std::uint64_t LastChange() const { return _changed; }
+    // Stamps a change that is not a local value, such as a new parent.
+    void Touch() { _changed = ++s_changes; }
 
     Vec3 Position() const;
     void SetPosition(Vec3 world);
@@ -40,6 +61,8 @@ class Transform {
     Vec3 _localPosition{};
     float _localRotation = 0;
     Vec3 _localScale{1, 1, 1};
+    std::uint64_t _changed;
+    static inline std::uint64_t s_changes = 0;
 };
 
 }  // namespace engine
