@@ -142,6 +142,38 @@ TEST(Tasks, DelaysInScaledAndRealTime) {
     }
 }
 
+// The scheduler skips frames in which no wait can be due: a short delay started behind a long
+// one, one started from a resumed routine, one of each time kind and one left by a cancellation
+// each still resume on their frame, in the order they were started when due together.
+TEST(Tasks, DelaysStartedInAnyOrderResumeOnTheirFrame) {
+    testkit::TestLoop loop(0.1f);
+    std::vector<std::string> order;
+    auto after = [&](double seconds, DelayType type, std::string name,
+                     CancellationToken token = {}) -> Task<void> {
+        try {
+            co_await Delay(seconds - 1e-6, type, token);
+            order.push_back(name + "@" + std::to_string(Time::FrameCount()));
+        } catch (const OperationCanceledException&) {
+        }
+    };
+    CancellationTokenSource cancelled;
+    Task<void> early = after(0.2, DelayType::Scaled, "cancelled", cancelled.Token());
+    Task<void> longOne = after(1.0, DelayType::Scaled, "long");
+    loop.RunFrames(1);
+    Task<void> shortOne = after(0.2, DelayType::Scaled, "short");  // due before the long one
+    Task<void> real = after(0.2, DelayType::Realtime, "real");
+    auto chain = [&]() -> Task<void> {
+        co_await Delay(0.3 - 1e-6);
+        order.push_back("chain@" + std::to_string(Time::FrameCount()));
+        co_await Delay(0.1 - 1e-6);  // started while the scheduler resumes
+        order.push_back("chained@" + std::to_string(Time::FrameCount()));
+    };
+    Task<void> chained = chain();
+    cancelled.Cancel();
+    loop.RunFrames(12);
+    EXPECT_EQ(order, (std::vector<std::string>{"short@3", "real@3", "chain@4", "chained@5", "long@10"}));
+}
+
 TEST(Tasks, CancelledDelayThrowsOperationCanceled) {
     testkit::TestLoop loop;
     CancellationTokenSource source;

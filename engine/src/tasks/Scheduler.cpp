@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/log/DebugLog.h"
@@ -35,6 +36,13 @@ void Scheduler::Suspend(detail::Waiter& waiter, const CancellationToken& token) 
     waiter.scheduler = this;
     waiter.pending = true;
     _pending.push_back(&waiter);
+    if (waiter.kind != detail::Waiter::Kind::Delay) {
+        _mayHaveOtherWaits = true;
+    } else if (waiter.delayType == DelayType::Scaled) {
+        _earliestScaled = std::min(_earliestScaled, waiter.dueTime);
+    } else {
+        _earliestReal = std::min(_earliestReal, waiter.dueTime);
+    }
     if (token.CanBeCanceled()) {
         detail::Waiter* w = &waiter;
         waiter.registration = token.Register([this, w] {
@@ -79,8 +87,16 @@ void Scheduler::BeginFrame(std::int64_t frameCount, double gameTime, double real
 void Scheduler::RunFrame() {
     assert(IsMainThread() && "the scheduler runs only on the main thread");
     DrainPosted();
+    if (_pending.empty() ||
+        (!_mayHaveOtherWaits && _gameTime < _earliestScaled && _realTime < _earliestReal)) {
+        return;
+    }
     // Collect first, then resume: a resumed routine may add or cancel waits.
     std::vector<detail::Waiter*> due;
+    due.swap(_dueSpare);
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    _earliestScaled = _earliestReal = kNever;
+    _mayHaveOtherWaits = false;
     for (auto* w : _pending) {
         bool isDue = false;
         try {
@@ -88,13 +104,23 @@ void Scheduler::RunFrame() {
         } catch (const std::exception& e) {
             log::DebugLog::Exception(std::string("wait-until condition threw: ") + e.what());
         }
-        if (isDue) due.push_back(w);
+        if (isDue) {
+            due.push_back(w);
+        } else if (w->kind != detail::Waiter::Kind::Delay) {
+            _mayHaveOtherWaits = true;
+        } else if (w->delayType == DelayType::Scaled) {
+            _earliestScaled = std::min(_earliestScaled, w->dueTime);
+        } else {
+            _earliestReal = std::min(_earliestReal, w->dueTime);
+        }
     }
     for (auto* w : due) Remove(*w);
     for (auto* w : due) {
         w->registration.Dispose();
         w->handle.resume();
     }
+    due.clear();
+    if (_dueSpare.capacity() < due.capacity()) _dueSpare.swap(due);
 }
 
 void Scheduler::Post(std::function<void()> work) {

@@ -124,6 +124,13 @@ class Scheduler {
 
     std::thread::id _mainThread;
     std::vector<detail::Waiter*> _pending;
+    // A bound below which nothing pending can be due, so most frames skip the walk over the waits:
+    // the earliest due time of each delay kind, and whether a frame or condition wait may be
+    // pending. Kept conservative: a wait that leaves early only makes a walk happen sooner.
+    double _earliestScaled = 0;
+    double _earliestReal = 0;
+    bool _mayHaveOtherWaits = false;
+    std::vector<detail::Waiter*> _dueSpare;  // reused between frames
     std::mutex _postMutex;
     std::shared_ptr<detail::ExternalWorkCounter> _externalWork =
         std::make_shared<detail::ExternalWorkCounter>();
