@@ -45,6 +45,22 @@ void AppendUtf8(std::string& out, unsigned long cp) {
     }
 }
 
+// A value read from a single-quoted attribute may hold '"', which would end the double-quoted form
+// that Write gives every attribute; as a reference it reads back the same.
+class AttributeQuoter final : public pugi::xml_tree_walker {
+  public:
+    bool for_each(pugi::xml_node& node) override {
+        for (pugi::xml_attribute attribute : node.attributes()) {
+            const std::string_view value = attribute.value();
+            if (value.find('"') == std::string_view::npos) continue;
+            std::string quoted;
+            for (char c : value) quoted += c == '"' ? std::string_view("&quot;") : std::string_view(&c, 1);
+            attribute.set_value(quoted.c_str());
+        }
+        return true;
+    }
+};
+
 // The value of an entry: its text children in order, references decoded; CDATA taken as it stands.
 std::string TextOf(pugi::xml_node entry) {
     std::string text;
@@ -122,6 +138,8 @@ class SharedPreferencesFile final : public ISharedPreferences,
             pugi::xml_parse_result result = parsed.load_buffer(text.data(), text.size(), kParseOptions);
             if (result && parsed.child("map")) {
                 _document.reset(parsed);
+                AttributeQuoter quoter;
+                _document.traverse(quoter);
                 return;
             }
             reason = result ? "no <map> element" : result.description();
