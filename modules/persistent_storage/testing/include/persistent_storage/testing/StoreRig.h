@@ -36,6 +36,15 @@ class StoreRig {
     void PutValue(const std::string& key, std::string_view value) {
         fileSystem->PutDurable(store->GetFilePath(key), engine::platform::GzipCompress(value));
     }
+    // A fuzz input as the stored file of `key`: bytes that begin like a gzip member are stored as
+    // they stand (so that corrupt and truncated members are reached), any others as the text of one.
+    void PutFuzzedValue(const std::string& key, std::string_view input) {
+        if (input.substr(0, 2) == "\x1f\x8b") {
+            fileSystem->PutDurable(store->GetFilePath(key), input);
+        } else {
+            PutValue(key, input);
+        }
+    }
     // The stored value of `key` as a read answers it.
     OperationResult Read(const std::string& key) {
         auto task = store->ReadAsync(key, OperationPriority::High);
