@@ -160,7 +160,14 @@ TEST_F(SharedPreferencesTest, OneInstancePerNameAndNoPathsInNames) {
 }
 
 TEST_F(SharedPreferencesTest, UnreadableFileIsMovedAsideAndStartsEmpty) {
-    const std::vector<std::string> unreadable = {"not xml at all <<<", "<?xml version='1.0' ?><other/>", ""};
+    // Nested far deeper than a map file nests, whose indented form would grow with the square of
+    // its depth.
+    std::string nested = "<map><string name=\"InstallationToken\">t</string>";
+    for (int i = 0; i < 50000; ++i) nested += "<x>";
+    for (int i = 0; i < 50000; ++i) nested += "</x>";
+    nested += "</map>";
+    const std::vector<std::string> unreadable = {"not xml at all <<<", "<?xml version='1.0' ?><other/>", "",
+                                                 nested};
     for (std::size_t i = 0; i < unreadable.size(); ++i) {
         SCOPED_TRACE(i);
         WriteFile(unreadable[i]);
