@@ -18,6 +18,10 @@ struct Options {
     std::string screenshotFile;
     long long screenshotFrame = -1;
     std::string inputFile;
+    // --window-size WxH: the window's largest size and the size of offscreen screenshots; 0 x 0
+    // keeps the default (450 x 975).
+    int windowWidth = 0;
+    int windowHeight = 0;
 };
 
 struct ParseResult {
@@ -26,6 +30,10 @@ struct ParseResult {
 };
 
 ParseResult ParseOptions(const std::vector<std::string>& args);
+// What --help prints: the options, how to play, where the data is kept, and how to write an input
+// script with the names of the objects a script can press.
 const char* UsageText();
+// The objects an input script can press by name, as the game's templates name them.
+const std::vector<std::string>& PressableObjectNames();
 
 }  // namespace app

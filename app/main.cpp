@@ -71,6 +71,10 @@ int Run(const app::Options& options) {
                    : screenshot      ? engine::render::DisplayMode::Offscreen
                                      : engine::render::DisplayMode::Null;
     display.clearColor = game::palette::Night;
+    if (options.windowWidth > 0) {
+        display.width = options.windowWidth;
+        display.height = options.windowHeight;
+    }
     engine::render::RenderSystem renderer(display);
     engine::ui::UiSystem ui(&renderer);
     if (!options.inputFile.empty()) ui.SetInputScript(engine::ui::InputScript::Load(options.inputFile));

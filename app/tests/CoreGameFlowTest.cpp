@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GameHarness.h"
+#include "Options.h"
 #include "RunFlow.h"
 #include "application_root/LoadingScreen.h"
 #include "application_root/MainCanvas.h"
@@ -95,4 +98,27 @@ TEST(CoreGameFlow, ASecondGoToMainMenuReachesNoHandler) {
     ASSERT_TRUE(h.RunUntil([&] { return InMenu(h) && Settled(h); }));
     h.RunFrames(30);
     EXPECT_TRUE(InMenu(h));
+}
+
+TEST(CoreGameFlow, EveryObjectHelpOffersToScriptsIsInTheGame) {
+    GameHarness h;
+    h.Start();
+    ASSERT_TRUE(h.RunUntil([&] { return InMenu(h) && Settled(h); }));
+    const std::vector<std::string> menu = {"PlayButton", "PrivacyPolicyButton", "TermsOfServiceButton"};
+    const std::vector<std::string> hud = {"LaunchBallButton", "SettingsButton"};
+    engine::ui::ScriptedPress press;
+    for (const std::string& name : menu) {
+        press.objectName = name;
+        EXPECT_TRUE(h.Ui().Resolve(press)) << name;
+    }
+    ASSERT_NE(PlayAndWait(h), nullptr);
+    for (const std::string& name : hud) {
+        press.objectName = name;
+        EXPECT_TRUE(h.Ui().Resolve(press)) << name;
+    }
+    // The popups' buttons are there too, hidden until their popup opens.
+    for (const std::string& name : app::PressableObjectNames()) {
+        if (std::find(menu.begin(), menu.end(), name) != menu.end()) continue;
+        EXPECT_TRUE(h.Scene().Find(name, true)) << name;
+    }
 }

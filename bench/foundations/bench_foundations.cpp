@@ -1,5 +1,6 @@
-// The service context's look-up against a plain pointer load, and a log call that the minimal
-// level filters out.
+// The service context's look-ups (shared and borrowed, through the concrete and the abstract
+// context) against a plain pointer load, and log calls that the minimal level or a disabled logger
+// filter out.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,28 +13,43 @@ struct Service {
     int value = 42;
 };
 
-void BM_ContextGet(benchmark::State& state) {
-    qmodules::service_locator::ServiceLocatorContext context;
-    context.Set(std::make_shared<Service>());
-    context.CompleteComposition();
+using qmodules::service_locator::AbstractContext;
+using qmodules::service_locator::ServiceLocatorContext;
+
+// Reads the one service of a composed context through `lookUp`, given the concrete context or the
+// abstract one (whose dynamic type the optimiser is not told, as for a consumer holding it).
+template <class Context, class LookUp>
+void RunLookUps(benchmark::State& state, LookUp lookUp) {
+    auto owner = std::make_shared<ServiceLocatorContext>();
+    owner->Set(std::make_shared<Service>());
+    owner->CompleteComposition();
+    Context* context = owner.get();
+    benchmark::DoNotOptimize(context);
     for (auto _ : state) {
-        auto s = context.Get<Service>();
-        benchmark::DoNotOptimize(s->value);
+        benchmark::DoNotOptimize(lookUp(*context)->value);
+        benchmark::ClobberMemory();  // the tables are read again every time
     }
+}
+
+void BM_ContextGet(benchmark::State& state) {
+    RunLookUps<ServiceLocatorContext>(state, [](auto& c) { return c.template Get<Service>(); });
 }
 BENCHMARK(BM_ContextGet);
 
 void BM_ContextGetThroughAbstract(benchmark::State& state) {
-    auto context = std::make_shared<qmodules::service_locator::ServiceLocatorContext>();
-    context->Set(std::make_shared<Service>());
-    context->CompleteComposition();
-    qmodules::service_locator::AbstractContext& abstract = *context;
-    for (auto _ : state) {
-        auto s = abstract.Get<Service>();
-        benchmark::DoNotOptimize(s->value);
-    }
+    RunLookUps<AbstractContext>(state, [](auto& c) { return c.template Get<Service>(); });
 }
 BENCHMARK(BM_ContextGetThroughAbstract);
+
+void BM_ContextGetBorrowed(benchmark::State& state) {
+    RunLookUps<ServiceLocatorContext>(state, [](auto& c) { return c.template GetBorrowed<Service>(); });
+}
+BENCHMARK(BM_ContextGetBorrowed);
+
+void BM_ContextGetBorrowedThroughAbstract(benchmark::State& state) {
+    RunLookUps<AbstractContext>(state, [](auto& c) { return c.template GetBorrowed<Service>(); });
+}
+BENCHMARK(BM_ContextGetBorrowedThroughAbstract);
 
 void BM_PlainPointerLoad(benchmark::State& state) {
     auto owned = std::make_shared<Service>();
@@ -41,6 +57,7 @@ void BM_PlainPointerLoad(benchmark::State& state) {
     for (auto _ : state) {
         Service* s = pointer;
         benchmark::DoNotOptimize(s->value);
+        benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_PlainPointerLoad);
@@ -60,8 +77,14 @@ BENCHMARK(BM_LogFilteredByLevel);
 void BM_LogDisabledLogger(benchmark::State& state) {
     qmodules::value_logger::Logger logger("Bench", false);
     int i = 0;
+    float f = 3.5f;
     for (auto _ : state) {
-        logger.LogInfo("value {0} of {1}", i++, 3.5f);
+        // The logger and the arguments are opaque to the optimiser, so the call's test of the
+        // switch is made every time, as it is where the switch comes from a settings asset.
+        benchmark::DoNotOptimize(logger);
+        benchmark::DoNotOptimize(f);
+        logger.LogInfo("value {0} of {1}", i++, f);
+        benchmark::DoNotOptimize(i);
     }
 }
 BENCHMARK(BM_LogDisabledLogger);

@@ -8,41 +8,19 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
+#include "GameplayBench.h"
 #include "config/ConfigService.h"
 #include "config/generated/ConfigData.h"
-#include "core/audio/AudioManager.h"
-#include "core/audio/GameSoundBank.h"
-#include "core/context/CoreGameplayContext.h"
-#include "core/data/GameplaySettingsAssets.h"
-#include "core/level/BoardLayout.h"
-#include "core/level/CoreGameplayLevel.h"
-#include "core/level/LevelTemplate.h"
 #include "core/level/characters/HeroEquipment.h"
-#include "core/services/enemies/EnemiesService.h"
-#include "core/services/hero/HeroService.h"
-#include "core/services/perks/PerksService.h"
-#include "core/services/waves/WavesService.h"
-#include "embedded_assets/EmbeddedAssets.h"
-#include "engine/assets/EmbeddedFiles.h"
-#include "engine/assets/SettingsAsset.h"
-#include "engine/audio/AudioBackend.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/Random.h"
-#include "engine/loop/Clock.h"
-#include "engine/loop/FrameLoop.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/prefs/StoredPreferences.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/tween/TweenManager.h"
+
+using namespace gameplay_bench;
 
 namespace {
 
-constexpr float kStep = 0.02f;
 constexpr int kBalls = 30;
-constexpr int kWarmUpFrames = 300;  // the enemies walk in and take their places
+constexpr int kFightWarmUpFrames = 300;  // the enemies walk in and take their places
 constexpr int kWeaponLevel = 5;
 
 using game::config::EnemyType;
@@ -81,136 +59,22 @@ std::shared_ptr<game::config::ConfigData> FightConfig() {
     return data;
 }
 
-// Counts the frames in which the physics stepped.
-class StepCounter final : public engine::loop::IFrameSystem {
-  public:
-    void OnFixedStep(float) override { ++steps; }
-    long long steps = 0;
-};
-
-// A player who keeps the board full: a ball that a bucket took, or that lies below the bucket row,
-// goes back in at the top.
-class KeepBoardFull final : public engine::Component {
-  public:
-    engine::Handle<game::PachinkoBallSpawner> spawner;
-    const game::BoardSpec* board = nullptr;
-
-  protected:
-    void OnUpdate() override {
-        auto* s = spawner.Get();
-        if (!s) return;
-        for (const auto& handle : s->BallPool()) {
-            auto* ball = handle.Get();
-            if (!ball) continue;
-            const int id = ball->BallId();
-            if (ball->Owner().ActiveSelf()) {
-                if (ball->_rb->Position().y >= board->bucketRow.top - 0.1f) continue;
-                s->HideBall(id);
-            }
-            const float width = board->bounds.right - board->bounds.left - 0.6f;
-            s->TrySpawn(false, engine::Vec2{board->bounds.left + 0.3f +
-                                                width * static_cast<float>((id * 37) % 100) / 100.0f,
-                                            2.3f});
-        }
-    }
-};
-
-struct FightRun {
-    FightRun()
-        : board(game::LoadBoardSpec()),
-          loop(std::make_unique<engine::loop::FixedStepClock>(kStep)),
-          display(NullDisplay()),
-          tweens(loop),
-          audio(loop, engine::audio::CreateSilentBackend()),
-          world(loop) {
-        engine::Random::Seed(7);
-        engine::prefs::StoredPreferences::Install(engine::prefs::StoredPreferences::InMemory());
-        loop.AddSystem(&display);
-        loop.AddSystem(&stepCounter);
-
-        auto settings = std::make_shared<game::GameSettings>();
-        auto fields =
-            nlohmann::json::parse(*engine::assets::EmbeddedFiles::Find("settings/GameSettings.json"));
-        fields["maxBallsAmount"] = kBalls;
-        fields["spawnerInitialBallsAmount"] = kBalls;
-        settings->Deserialize(fields);
-        auto config = std::make_shared<game::GameplayConfigScriptable>();
-        config->SetGameSettings(settings);
-        config->Deserialize({{"enemiesVisualsSettings", "EnemiesVisualsSettings"}});
-        auto configService = std::make_shared<game::config::ConfigService>(FightConfig());
-        auto logger = qmodules::value_logger::Logger::GetLogger<FightRun>(false);
-
-        auto& scene = loop.GetScene();
-        scene.Instantiate([](engine::Scene& s, engine::SceneObject* parent) {
-            auto o = s.CreateObject("AudioManager", parent);
-            auto manager = o->AddComponent<game::AudioManager>();
-            game::GameSoundBank::Apply(*manager);
-            manager->autoStartMusic = false;
-            return o;
-        });
-        auto root = scene.Instantiate(game::BuildCoreGameplayLevel);
-        level = root->GetComponent<game::CoreGameplayLevel>();
-        perks = std::make_shared<game::PerksService>(configService, logger);
-        waves = std::make_shared<game::WavesService>(configService, nullptr, nullptr,
-                                                     level->BossIntroBanner(), logger);
-        hero = std::make_shared<game::HeroService>(configService, *config, nullptr, logger);
-        enemies = std::make_shared<game::EnemiesService>(
-            waves, hero, std::weak_ptr<game::IEnemySpawner>(level->EnemySpawner().Weak()), nullptr, nullptr,
-            logger);
-        context = std::make_unique<game::CoreGameplayContext>(
-            engine::tasks::CancellationToken{}, nullptr, nullptr, config, level, nullptr, nullptr,
-            configService, nullptr, nullptr, nullptr, perks, waves, hero, enemies);
-        level->Init(*context);
-        auto keeper = root->AddComponent<KeepBoardFull>();
-        keeper->spawner = level->PachinkoBallSpawner();
-        keeper->board = &board;
-        for (int i = 0; i < kWarmUpFrames; ++i) loop.RunFrame();
-    }
-    ~FightRun() {
-        enemies->Dispose();
-        loop.Shutdown();
-        loop.RemoveSystem(&stepCounter);
-        loop.RemoveSystem(&display);
-        engine::prefs::StoredPreferences::Install(nullptr);
-    }
-    static engine::render::RenderOptions NullDisplay() {
-        engine::render::RenderOptions o;
-        o.mode = engine::render::DisplayMode::Null;
-        return o;
-    }
-    int FiringWeapons() const {
-        int n = 0;
-        for (const auto& w : level->Hero()->_heroEquipments) n += w && w->HasTarget() ? 1 : 0;
-        return n;
-    }
-
-    game::BoardSpec board;
-    engine::loop::FrameLoop loop;
-    engine::render::RenderSystem display;
-    engine::tween::TweenManager tweens;
-    engine::audio::AudioSystem audio;
-    engine::physics::PhysicsWorld world;
-    StepCounter stepCounter;
-    engine::Handle<game::CoreGameplayLevel> level;
-    std::shared_ptr<game::PerksService> perks;
-    std::shared_ptr<game::WavesService> waves;
-    std::shared_ptr<game::HeroService> hero;
-    std::shared_ptr<game::EnemiesService> enemies;
-    std::unique_ptr<game::CoreGameplayContext> context;
-};
+int FiringWeapons(const GameRun& run) {
+    int n = 0;
+    for (const auto& w : run.level->Hero()->_heroEquipments) n += w && w->HasTarget() ? 1 : 0;
+    return n;
+}
 
 void BM_CombatFrame(benchmark::State& state) {
     peghero_assets::InstallEmbeddedAssets();
-    FightRun run;
-    const long long before = run.stepCounter.steps;
-    for (auto _ : state) run.loop.RunFrame();  // one fixed step per frame, none while frozen
-    const double stepping = static_cast<double>(run.stepCounter.steps - before);
-    using benchmark::Counter;
-    state.counters["perStep"] = Counter(stepping, Counter::kIsRate | Counter::kInvert);
-    state.counters["inPlay"] = run.level->PachinkoBallSpawner()->ActiveBallCount();
+    GameRun run(kBalls, std::make_shared<game::config::ConfigService>(FightConfig()));
+    FrameTally warmUp;
+    for (int i = 0; i < kFightWarmUpFrames; ++i) run.Frame(warmUp);
+    FrameTally tally;
+    for (auto _ : state) run.Frame(tally);  // one fixed step per frame, none while frozen
+    tally.Report(state);
     state.counters["enemies"] = static_cast<double>(run.enemies->EnemiesInCombat().size());
-    state.counters["firing"] = run.FiringWeapons();
-    state.counters["contacts"] = static_cast<double>(run.world.ContactCount());
+    state.counters["firing"] = FiringWeapons(run);
 }
 BENCHMARK(BM_CombatFrame)->Unit(benchmark::kMicrosecond);
 

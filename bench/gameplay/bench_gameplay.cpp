@@ -1,60 +1,30 @@
-// One fixed-step frame of a run with 50, 200 or 1000 balls on the first board layout (about 90
-// pegs, its breakable pegs, bonus counter, walls, gates and the bucket row), against the bare
-// simulation library holding the same bodies, stepped alone.
+// One fixed-step frame of a run on the first board layout (about 90 pegs, its breakable pegs,
+// bonus counter, walls, gates and the bucket row) at 30 balls (the game's cap), 50, 200 and 1000,
+// against the bare simulation library holding the same bodies, stepped alone.
 //
-//   GameFrame  a whole headless frame of the game's loop: the level instantiated from its template
-//              and initialised, the audio manager with the game's sounds, the null display, tweens,
-//              the ball spawner's arrow, the balls' contact hooks and sounds, and a bucket stand-in
-//              that sends every ball that lands back into the board through TrySpawn.
+//   GameFrame  a whole headless frame of the game's loop (see GameplayBench.h): the level from its
+//              template, the balls' contact hooks and sounds, the buckets hiding the balls that
+//              enter them and a stand-in player who launches every hidden ball again at the top.
 //   BareBox2D  the library's world with the same static shapes, sensors and balls (balls pass
 //              through one another, as the game's layers make them), one step of 0.02 s, and the
 //              same recycling by teleport.
 //
-// The ratio GameFrame / BareBox2D at the same ball count is the cost of everything the game adds.
+// Compare "perStep" of GameFrame and BareBox2D at the same size: the cost of everything the game
+// adds to a frame that steps. "inPlay" and "contacts" show that both sides simulate the same board.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
-#include <memory>
-#include <nlohmann/json.hpp>
 #include <random>
 #include <vector>
 
-#include "core/audio/AudioManager.h"
-#include "core/audio/GameSoundBank.h"
-#include "core/context/CoreGameplayContext.h"
-#include "core/data/GameplaySettingsAssets.h"
-#include "core/level/BoardLayout.h"
-#include "core/level/CoreGameplayLevel.h"
-#include "core/level/LevelTemplate.h"
-#include "core/services/hero/HeroService.h"
-#include "embedded_assets/EmbeddedAssets.h"
-#include "engine/assets/EmbeddedFiles.h"
-#include "engine/audio/AudioBackend.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/Random.h"
-#include "engine/core/Time.h"
-#include "engine/loop/Clock.h"
-#include "engine/loop/FrameLoop.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/prefs/StoredPreferences.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/tween/TweenManager.h"
+#include "GameplayBench.h"
+#include "engine/render/Display.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiFactory.h"
+
+using namespace gameplay_bench;
 
 namespace {
-
-constexpr float kStep = 0.02f;
-constexpr int kWarmUpSteps = 150;
-constexpr float kLaunchSpeed = 4;
-
-// Where a recycled ball re-enters: spread along the top of the board.
-engine::Vec2 RespawnPoint(int i, const game::BoardSpec& board) {
-    float width = board.bounds.right - board.bounds.left - 0.6f;
-    return {board.bounds.left + 0.3f + width * static_cast<float>((i * 37) % 100) / 100.0f, 2.3f};
-}
-
-bool Landed(engine::Vec2 p, const game::BoardSpec& board) {
-    return p.y < board.bucketRow.top - 0.1f;
-}
 
 // --- the library alone ---------------------------------------------------------------------------
 
@@ -152,108 +122,52 @@ void BM_BareBox2D(benchmark::State& state) {
             if (Landed({p.x, p.y}, board)) launch(balls[i], static_cast<int>(i));
         }
     };
-    for (int i = 0; i < kWarmUpSteps; ++i) step();
-    for (auto _ : state) step();
-    state.counters["contacts"] = static_cast<double>(world.GetContactCount());
+    for (int i = 0; i < kWarmUpFrames; ++i) step();
+    FrameTally tally;
+    for (auto _ : state) {
+        step();
+        tally.inPlay += count;
+        tally.contacts += world.GetContactCount();
+        tally.steppingFrames += 1;
+    }
+    tally.Report(state);
 }
-BENCHMARK(BM_BareBox2D)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareBox2D)->Arg(30)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // --- the game ------------------------------------------------------------------------------------
-
-// Stands in for the buckets until they have their behaviour: a ball that lands goes back to the pool
-// and a new one is launched at the top, so the board stays as busy as at the start.
-class BucketStandIn : public engine::Component {
-  public:
-    engine::Handle<game::PachinkoBallSpawner> spawner;
-    const game::BoardSpec* board = nullptr;
-    int relaunched = 0;
-
-  protected:
-    void OnUpdate() override {
-        auto* s = spawner.Get();
-        for (const auto& ball : s->BallPool()) {
-            if (!ball->Owner().ActiveSelf() || !Landed(ball->_rb->Position(), *board)) continue;
-            const int id = ball->BallId();
-            s->HideBall(id);
-            s->TrySpawn(false, RespawnPoint(id, *board));
-            ++relaunched;
-        }
-    }
-};
-
-struct GameRun {
-    explicit GameRun(int balls)
-        : board(game::LoadBoardSpec()),
-          loop(std::make_unique<engine::loop::FixedStepClock>(kStep)),
-          display(NullDisplay()),
-          tweens(loop),
-          audio(loop, engine::audio::CreateSilentBackend()),
-          world(loop) {
-        engine::Random::Seed(7);
-        engine::prefs::StoredPreferences::Install(engine::prefs::StoredPreferences::InMemory());
-        loop.AddSystem(&display);
-
-        auto settings = std::make_shared<game::GameSettings>();
-        auto fields =
-            nlohmann::json::parse(*engine::assets::EmbeddedFiles::Find("settings/GameSettings.json"));
-        fields["maxBallsAmount"] = balls;
-        fields["spawnerInitialBallsAmount"] = balls;
-        settings->Deserialize(fields);
-        auto config = std::make_shared<game::GameplayConfigScriptable>();
-        config->SetGameSettings(settings);
-        hero = std::make_shared<game::HeroService>(
-            nullptr, *config, nullptr, qmodules::value_logger::Logger::GetLogger<game::HeroService>(false));
-
-        auto& scene = loop.GetScene();
-        scene.Instantiate([](engine::Scene& s, engine::SceneObject* parent) {
-            auto o = s.CreateObject("AudioManager", parent);
-            auto manager = o->AddComponent<game::AudioManager>();
-            game::GameSoundBank::Apply(*manager);
-            manager->autoStartMusic = false;
-            return o;
-        });
-        auto root = scene.Instantiate(game::BuildCoreGameplayLevel);
-        level = root->GetComponent<game::CoreGameplayLevel>();
-        game::CoreGameplayContext context(engine::tasks::CancellationToken{}, nullptr, nullptr, config, level,
-                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                          nullptr, hero, nullptr);
-        level->Init(context);
-        auto standIn = root->AddComponent<BucketStandIn>();
-        standIn->spawner = level->PachinkoBallSpawner();
-        standIn->board = &board;
-        for (int i = 0; i < balls; ++i) level->PachinkoBallSpawner()->TrySpawn(false, RespawnPoint(i, board));
-        loop.RunFrame();  // start hooks
-    }
-    ~GameRun() {
-        loop.Shutdown();
-        loop.RemoveSystem(&display);
-        engine::prefs::StoredPreferences::Install(nullptr);
-    }
-    static engine::render::RenderOptions NullDisplay() {
-        engine::render::RenderOptions o;
-        o.mode = engine::render::DisplayMode::Null;
-        return o;
-    }
-
-    game::BoardSpec board;
-    engine::loop::FrameLoop loop;
-    engine::render::RenderSystem display;
-    engine::tween::TweenManager tweens;
-    engine::audio::AudioSystem audio;
-    engine::physics::PhysicsWorld world;
-    std::shared_ptr<game::HeroService> hero;
-    engine::Handle<game::CoreGameplayLevel> level;
-};
 
 void BM_GameFrame(benchmark::State& state) {
     peghero_assets::InstallEmbeddedAssets();
     GameRun run(static_cast<int>(state.range(0)));
-    for (int i = 0; i < kWarmUpSteps; ++i) run.loop.RunFrame();
-    for (auto _ : state) run.loop.RunFrame();  // one fixed step per frame
-    state.counters["contacts"] = static_cast<double>(run.world.ContactCount());
-    state.counters["inPlay"] = run.level->PachinkoBallSpawner()->ActiveBallCount();
+    FrameTally warmUp;
+    for (int i = 0; i < kWarmUpFrames; ++i) run.Frame(warmUp);
+    FrameTally tally;
+    for (auto _ : state) run.Frame(tally);
+    tally.Report(state);
 }
-BENCHMARK(BM_GameFrame)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrame)->Arg(30)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// --- a press ----------------------------------------------------------------------------------------
+
+// A press on a button of a canvas while the level with its balls fills the scene: the press looks
+// at the canvases alone, so its cost does not grow with the board.
+void BM_PressWhileTheBoardPlays(benchmark::State& state) {
+    peghero_assets::InstallEmbeddedAssets();
+    GameRun run(static_cast<int>(state.range(0)));
+    auto& scene = run.loop.GetScene();
+    auto events = scene.CreateObject("EventSystem")->AddComponent<engine::ui::EventSystem>();
+    auto canvas = engine::ui::CreateCanvas(scene, "Canvas");
+    auto button = engine::ui::CreateButton(scene, "Button", &canvas->Owner(), "PRESS", engine::Color::White(),
+                                           engine::Color::Black());
+    button->Owner().GetComponent<engine::ui::RectTransform>()->Place({0.5f, 0.5f}, {400, 200});
+    int clicks = 0;
+    auto subscription = button->OnClick().Add([&] { ++clicks; });
+    const engine::Vec2 centre = engine::render::Display::FrameSize() * 0.5f;
+    for (auto _ : state) benchmark::DoNotOptimize(events->Press(centre).clicked);
+    state.counters["objects"] = static_cast<double>(scene.ObjectCount());
+    if (clicks == 0) state.SkipWithError("the press missed the button");
+}
+BENCHMARK(BM_PressWhileTheBoardPlays)->Arg(30)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

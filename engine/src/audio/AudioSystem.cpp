@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/SoundSource.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Time.h"
 
 namespace engine::audio {
@@ -18,6 +19,7 @@ float AudioListener::Volume() {
 }
 
 void AudioListener::SetVolume(float volume) {
+    ENGINE_ASSERT_MAIN_THREAD();
     g_listenerVolume = std::isfinite(volume) ? std::clamp(volume, 0.f, 1.f) : 0.f;
     if (g_current) g_current->ApplyListenerVolume();
 }
@@ -48,6 +50,7 @@ void AudioSystem::OnShutdown() {
 }
 
 void AudioSystem::Advance(float seconds) {
+    ENGINE_ASSERT_MAIN_THREAD();
     // A snapshot: a source that ends leaves the list.
     auto sources = _sources;
     for (SoundSource* source : sources) {
@@ -63,6 +66,7 @@ void AudioSystem::ApplyListenerVolume() {
 }
 
 void AudioSystem::Register(SoundSource* source) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (std::find(_sources.begin(), _sources.end(), source) == _sources.end()) _sources.push_back(source);
 }
 

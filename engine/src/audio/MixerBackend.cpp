@@ -1,6 +1,9 @@
 // The SDL_mixer backend. Each voice is a mixer channel playing a chunk converted (with SDL's
 // resampler) to the device's format; the pitch is a change of the source rate, so it changes speed
 // and tone together. Chunks for whole clips are cached per clip and pitch while the clip lives.
+// The device is opened for 32-bit float samples, which the mixer sums without clipping; the sum
+// then passes a peak limiter (on the device's thread) before it reaches the device, so a burst of
+// effects never goes beyond full scale.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/PeakLimiter.h"
 #include "engine/log/DebugLog.h"
 
 namespace engine::audio {
@@ -47,9 +51,17 @@ class MixerBackend final : public IAudioBackend {
         Mix_QuerySpec(&_rate, &format, &_channels);
         Mix_AllocateChannels(kChannels);
         _channelVoice.assign(kChannels, 0);
+        if (format == AUDIO_F32SYS) {
+            _limiter = std::make_unique<PeakLimiter>(_rate, _channels);
+            // Registered under the mixer's lock: from here on the device's thread owns the limiter.
+            Mix_SetPostMix(&MixerBackend::Limit, _limiter.get());
+        } else {
+            log::DebugLog::Warning("The audio device does not mix in floating point; loud bursts may clip");
+        }
     }
 
     ~MixerBackend() override {
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         _voices.clear();
         _cache.clear();
@@ -113,6 +125,12 @@ class MixerBackend final : public IAudioBackend {
     }
 
   private:
+    static void SDLCALL Limit(void* limiter, Uint8* stream, int bytes) {
+        auto* self = static_cast<PeakLimiter*>(limiter);
+        const auto frames = static_cast<std::size_t>(bytes) / sizeof(float) / self->Channels();
+        self->Process(reinterpret_cast<float*>(stream), frames);
+    }
+
     struct Voice {
         int channel;
         std::shared_ptr<Chunk> chunk;
@@ -191,6 +209,7 @@ class MixerBackend final : public IAudioBackend {
 
     int _rate = 44100;
     int _channels = 2;
+    std::unique_ptr<PeakLimiter> _limiter;
     VoiceId _lastVoice = 0;
     std::unordered_map<VoiceId, Voice> _voices;
     std::vector<VoiceId> _channelVoice;

@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 #include "engine/log/DebugLog.h"
 
@@ -15,12 +16,14 @@ SoundSource::~SoundSource() {
 }
 
 void SoundSource::SetClip(std::shared_ptr<const AudioClip> clip) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (clip == _clip) return;
     Stop();
     _clip = std::move(clip);
 }
 
 void SoundSource::SetVolume(float volume) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _volume = std::isfinite(volume) ? std::clamp(volume, 0.f, 1.f) : 0.f;
     if (_system && _voice) _system->Backend().SetVolume(_voice, EffectiveVolume());
 }
@@ -39,6 +42,7 @@ void SoundSource::SetLoop(bool loop) {
 }
 
 void SoundSource::Play() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_clip) {
         log::DebugLog::Warning("A sound source on '" + Owner().Name() + "' has no clip to play");
         return;
@@ -64,6 +68,7 @@ void SoundSource::Play() {
 }
 
 void SoundSource::Stop() {
+    ENGINE_ASSERT_MAIN_THREAD();
     _playing = false;
     _paused = false;
     _time = 0;
@@ -71,12 +76,14 @@ void SoundSource::Stop() {
 }
 
 void SoundSource::Pause() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_playing || _paused) return;
     _paused = true;
     if (_system && _voice) _system->Backend().SetPaused(_voice, true);
 }
 
 void SoundSource::UnPause() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_playing || !_paused) return;
     _paused = false;
     if (_system && _voice) _system->Backend().SetPaused(_voice, false);

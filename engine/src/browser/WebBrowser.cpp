@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/core/MainThread.h"
 #include "engine/log/DebugLog.h"
 
 extern char** environ;
@@ -61,6 +62,7 @@ bool WebBrowser::IsOpenableUrl(std::string_view url) {
 }
 
 bool WebBrowser::OpenUrl(std::string_view url) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!IsOpenableUrl(url)) {
         log::DebugLog::Warning("refused to open a web page that is not an https address: " +
                                std::string(url));
@@ -71,6 +73,7 @@ bool WebBrowser::OpenUrl(std::string_view url) {
 }
 
 std::shared_ptr<IWebPageOpener> WebBrowser::SetOpener(std::shared_ptr<IWebPageOpener> opener) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto previous = Installed();
     Installed() = opener ? std::move(opener) : std::make_shared<ProcessWebPageOpener>();
     return previous;

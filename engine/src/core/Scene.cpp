@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeName.h"
 #include "engine/log/DebugLog.h"
@@ -39,6 +40,7 @@ void Scene::Invoke(Component& component, const char* hook, Fn&& fn) {
 }
 
 Handle<SceneObject> Scene::CreateObject(std::string name, SceneObject* parent) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto object = std::make_shared<SceneObject>(*this, std::move(name));
     Handle<SceneObject> handle(object);
     object->_parent = parent;
@@ -51,6 +53,7 @@ Handle<SceneObject> Scene::CreateObject(std::string name, SceneObject* parent) {
 }
 
 Handle<SceneObject> Scene::Instantiate(const ObjectBuilder& builder, SceneObject* parent) {
+    ENGINE_ASSERT_MAIN_THREAD();
     ++_batchDepth;
     Handle<SceneObject> root;
     try {
@@ -73,7 +76,12 @@ Handle<SceneObject> Scene::Instantiate(const ObjectBuilder& builder, SceneObject
 }
 
 void Scene::OnComponentAdded(Component& c) {
-    _components.push_back(&c);
+    ENGINE_ASSERT_MAIN_THREAD();
+    if (c.Overrides(Component::kUpdateHook)) _updates.push_back(&c);
+    if (c.Overrides(Component::kLateUpdateHook)) _lateUpdates.push_back(&c);
+    if (c.Overrides(Component::kFixedStepHook)) _fixedSteps.push_back(&c);
+    if (c.Overrides(Component::kPauseHook)) _pauses.push_back(&c);
+    if (c.Overrides(Component::kFocusHook)) _focuses.push_back(&c);
     if (_batchDepth > 0) {
         c._awaitingBatch = true;
         _batch.push_back(&c);
@@ -133,6 +141,7 @@ void Scene::Deactivate(SceneObject& object) {
 }
 
 void Scene::OnActiveChanged(SceneObject& object, bool nowActive) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (nowActive) {
         Activate(object);
     } else {
@@ -141,6 +150,7 @@ void Scene::OnActiveChanged(SceneObject& object, bool nowActive) {
 }
 
 void Scene::OnEnabledChanged(Component& c) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (c._awaitingBatch) return;
     if (c.IsActiveAndEnabled()) {
         Create(c);
@@ -168,6 +178,7 @@ void Scene::Destroy(Handle<SceneObject> object, float delaySeconds) {
 }
 
 void Scene::Destroy(SceneObject* object, float delaySeconds) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!object || object->_destroyed) return;
     if (delaySeconds > 0) {
         _delayedDestroys.push_back({Time::GameTime() + delaySeconds, object->weak_from_this()});
@@ -193,7 +204,8 @@ void Scene::MarkDestroyed(SceneObject& object) {
 
 void Scene::DestroyNow(SceneObject& object) {
     if (object._destroyed) return;
-    auto keepAlive = object.shared_from_this();
+    // Freed in Compact, once no list names its components.
+    _graveyard.push_back(object.shared_from_this());
     if (object.ActiveInHierarchy()) Deactivate(object);
     // Destroy hooks in hierarchy order, over a snapshot of the subtree.
     std::vector<Component*> all;
@@ -217,15 +229,22 @@ void Scene::DestroyNow(SceneObject& object) {
     } else {
         TakeRoot(&object);
     }
-    // Compact the registries before the components are freed.
-    auto dead = [](Component* c) { return c->_destroyed; };
-    std::erase_if(_components, dead);
-    std::erase_if(_startQueue, dead);
-    std::erase_if(_batch, dead);
-    _hasFreedComponents = false;
+}
+
+void Scene::Compact() {
+    if (_passDepth > 0) return;  // the running pass compacts when it ends
+    if (_hasFreedComponents) {
+        auto dead = [](Component* c) { return c->_destroyed; };
+        for (auto* list :
+             {&_updates, &_lateUpdates, &_fixedSteps, &_pauses, &_focuses, &_startQueue, &_batch})
+            std::erase_if(*list, dead);
+        _hasFreedComponents = false;
+    }
+    _graveyard.clear();
 }
 
 void Scene::RunEndOfFrame() {
+    ENGINE_ASSERT_MAIN_THREAD();
     double now = Time::GameTime();
     for (std::size_t i = 0; i < _delayedDestroys.size();) {
         if (_delayedDestroys[i].dueTime <= now) {
@@ -243,15 +262,18 @@ void Scene::RunEndOfFrame() {
             if (auto o = weak.lock()) DestroyNow(*o);
         }
     }
+    Compact();
 }
 
 void Scene::Clear() {
+    ENGINE_ASSERT_MAIN_THREAD();
     while (!_roots.empty()) {
         auto roots = _roots;
         for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroyNow(**it);
     }
     _destroyQueue.clear();
     _delayedDestroys.clear();
+    Compact();
 }
 
 Handle<SceneObject> Scene::Find(const std::string& name, bool includeInactive) const {
@@ -268,64 +290,80 @@ Handle<SceneObject> Scene::Find(const std::string& name, bool includeInactive) c
 }
 
 template <class Fn>
-void Scene::ForEachLive(Fn&& fn) {
-    // Components added during the pass wait for the next one.
-    std::size_t count = _components.size();
-    for (std::size_t i = 0; i < count && i < _components.size(); ++i) {
-        Component* c = _components[i];
+void Scene::RunPass(std::vector<Component*>& list, Fn&& fn) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    // Components added during the pass wait for the next one. The list may grow meanwhile but is
+    // never compacted while a pass runs, so indices stay put.
+    ++_passDepth;
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
         if (c->_started && c->_shown && !c->_destroyed) fn(*c);
     }
+    if (--_passDepth == 0 && !_graveyard.empty()) Compact();
 }
 
 void Scene::RunStarts() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    ++_passDepth;
     for (std::size_t i = 0; i < _startQueue.size(); ++i) {
         Component* c = _startQueue[i];
         if (c->_destroyed || c->_started || !c->IsActiveAndEnabled()) continue;
         c->_started = true;
-        Invoke(*c, "OnStart", [&] { c->OnStart(); });
+        if (c->Overrides(Component::kStartHook)) Invoke(*c, "OnStart", [&] { c->OnStart(); });
     }
+    --_passDepth;
     std::erase_if(_startQueue, [](Component* c) {
         if (c->_started) c->_startQueued = false;
         return c->_started;
     });
+    if (_passDepth == 0 && !_graveyard.empty()) Compact();
 }
 
 void Scene::RunUpdate() {
-    ForEachLive([this](Component& c) { Invoke(c, "OnUpdate", [&] { c.OnUpdate(); }); });
+    RunPass(_updates, [this](Component& c) { Invoke(c, "OnUpdate", [&] { c.OnUpdate(); }); });
 }
 void Scene::RunLateUpdate() {
-    ForEachLive([this](Component& c) { Invoke(c, "OnLateUpdate", [&] { c.OnLateUpdate(); }); });
+    RunPass(_lateUpdates, [this](Component& c) { Invoke(c, "OnLateUpdate", [&] { c.OnLateUpdate(); }); });
 }
 void Scene::RunFixedStep() {
-    ForEachLive([this](Component& c) { Invoke(c, "OnFixedStep", [&] { c.OnFixedStep(); }); });
+    RunPass(_fixedSteps, [this](Component& c) { Invoke(c, "OnFixedStep", [&] { c.OnFixedStep(); }); });
 }
 void Scene::BroadcastApplicationPause(bool paused) {
-    ForEachLive(
-        [&](Component& c) { Invoke(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); }); });
+    RunPass(_pauses,
+            [&](Component& c) { Invoke(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); }); });
 }
 void Scene::BroadcastApplicationFocus(bool focused) {
-    ForEachLive(
-        [&](Component& c) { Invoke(c, "OnApplicationFocus", [&] { c.OnApplicationFocus(focused); }); });
+    RunPass(_focuses,
+            [&](Component& c) { Invoke(c, "OnApplicationFocus", [&] { c.OnApplicationFocus(focused); }); });
 }
 
 template <class Hook>
-void Scene::DeliverContact(SceneObject& receiver, const char* name, Hook&& hook) {
+void Scene::DeliverContact(SceneObject& receiver, std::uint16_t bit, const char* name, Hook&& hook) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (receiver._destroyed || !receiver.ActiveInHierarchy()) return;
-    // A snapshot: a handler may add components.
-    auto components = receiver._components;
-    for (auto& c : components) {
-        if (c->IsActiveAndEnabled()) Invoke(*c, name, [&] { hook(*c); });
+    // Components a handler adds wait for the next contact. An object's components are only ever
+    // appended, and nothing is freed while a pass runs, so the indices and pointers hold.
+    ++_passDepth;
+    const std::size_t count = receiver._components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = receiver._components[i].get();
+        if ((c->_hooks & bit) && c->IsActiveAndEnabled()) Invoke(*c, name, [&] { hook(*c); });
     }
+    if (--_passDepth == 0 && !_graveyard.empty()) Compact();
 }
 
 void Scene::DeliverCollisionEnter(SceneObject& receiver, const Collision& collision) {
-    DeliverContact(receiver, "OnCollisionEnter", [&](Component& c) { c.OnCollisionEnter(collision); });
+    DeliverContact(receiver, Component::kCollisionEnterHook, "OnCollisionEnter",
+                   [&](Component& c) { c.OnCollisionEnter(collision); });
 }
 void Scene::DeliverTriggerEnter(SceneObject& receiver, const Collision& contact) {
-    DeliverContact(receiver, "OnTriggerEnter", [&](Component& c) { c.OnTriggerEnter(contact); });
+    DeliverContact(receiver, Component::kTriggerEnterHook, "OnTriggerEnter",
+                   [&](Component& c) { c.OnTriggerEnter(contact); });
 }
 void Scene::DeliverTriggerExit(SceneObject& receiver, const Collision& contact) {
-    DeliverContact(receiver, "OnTriggerExit", [&](Component& c) { c.OnTriggerExit(contact); });
+    DeliverContact(receiver, Component::kTriggerExitHook, "OnTriggerExit",
+                   [&](Component& c) { c.OnTriggerExit(contact); });
 }
 
 }  // namespace engine

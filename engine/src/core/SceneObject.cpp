@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -32,6 +33,7 @@ bool SceneObject::ActiveInHierarchy() const {
 }
 
 void SceneObject::SetActive(bool active) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_activeSelf == active || _destroyed) return;
     bool wasActive = ActiveInHierarchy();
     _activeSelf = active;
@@ -44,6 +46,7 @@ Handle<SceneObject> SceneObject::ParentHandle() const {
 }
 
 void SceneObject::SetParent(SceneObject* parent) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (parent == _parent || parent == this) return;
     bool wasActive = ActiveInHierarchy();
     std::shared_ptr<SceneObject> self;
@@ -73,8 +76,10 @@ SceneObject* SceneObject::FindChild(const std::string& name) const {
     return nullptr;
 }
 
-void SceneObject::AttachComponent(std::shared_ptr<Component> component) {
+void SceneObject::AttachComponent(std::shared_ptr<Component> component, std::uint16_t hooks) {
+    ENGINE_ASSERT_MAIN_THREAD();
     component->_owner = this;
+    component->_hooks = hooks;
     Component& c = *component;
     _components.push_back(std::move(component));
     _scene.OnComponentAdded(c);
@@ -94,6 +99,7 @@ bool Component::IsActiveAndEnabled() const {
 }
 
 void Component::SetEnabled(bool enabled) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_enabled == enabled || _destroyed) return;
     _enabled = enabled;
     _owner->GetScene().OnEnabledChanged(*this);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "engine/core/MainThread.h"
 #include "engine/tasks/Awaiters.h"
 #include "engine/tasks/CompletionSource.h"
 
@@ -249,11 +250,13 @@ std::size_t HttpClient::InFlightCount() const {
 }
 
 void HttpClient::Poll() {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto impl = _impl;  // a completion may destroy this client
     impl->Poll();
 }
 
 tasks::Task<HttpResponse> HttpClient::SendAsync(HttpRequest request, tasks::CancellationToken token) {
+    ENGINE_ASSERT_MAIN_THREAD();
     std::shared_ptr<Impl> impl = _impl;
     token.ThrowIfCancellationRequested();
     if (impl->closed) throw tasks::OperationCanceledException();

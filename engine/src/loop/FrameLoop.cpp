@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/core/MainThread.h"
 #include "engine/log/DebugLog.h"
 
 namespace engine::loop {
@@ -49,6 +50,7 @@ void FrameLoop::RemoveSystem(IFrameSystem* system) {
 }
 
 void FrameLoop::RunFrame() {
+    ENGINE_ASSERT_MAIN_THREAD();
     TimeState& t = Time::State();
     float unscaled = _clock->NextFrameDelta(t.targetFrameRate);
     t.unscaledDeltaTime = unscaled;

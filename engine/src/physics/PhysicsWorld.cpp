@@ -12,6 +12,7 @@
 
 #include "Pose.h"
 #include "engine/core/Component.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -245,11 +246,13 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
                colliders[id.index - 1].used && colliders[id.index - 1].generation == id.generation;
     }
     BodySlot& Get(BodyId id) {
+        ENGINE_ASSERT_MAIN_THREAD();
         if (!Valid(id)) throw std::invalid_argument("PhysicsWorld: stale or unknown body id");
         return bodies[id.index - 1];
     }
     const BodySlot& Get(BodyId id) const { return const_cast<Impl*>(this)->Get(id); }
     ColliderSlot& Get(ColliderId id) {
+        ENGINE_ASSERT_MAIN_THREAD();
         if (!Valid(id)) throw std::invalid_argument("PhysicsWorld: stale or unknown collider id");
         return colliders[id.index - 1];
     }
@@ -536,6 +539,7 @@ const PhysicsSettings& PhysicsWorld::Settings() const {
 }
 
 void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
+    ENGINE_ASSERT_MAIN_THREAD();
     CheckLayer(layerA);
     CheckLayer(layerB);
     _impl->Unlocked();
@@ -583,6 +587,7 @@ void PhysicsWorld::SetLayerMask(int layer, std::uint32_t mask) {
 }
 
 BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
+    ENGINE_ASSERT_MAIN_THREAD();
     Impl& im = *_impl;
     im.Unlocked();
     if (!Finite(def.position) || !Finite(def.rotation) || !Finite(def.velocity) ||
@@ -785,6 +790,7 @@ float PhysicsWorld::GetMass(BodyId id) const {
 }
 
 ColliderId PhysicsWorld::CreateCollider(BodyId bodyId, const ColliderDef& def) {
+    ENGINE_ASSERT_MAIN_THREAD();
     Impl& im = *_impl;
     Impl::BodySlot& body = im.Get(bodyId);
     im.Unlocked();
@@ -927,6 +933,7 @@ bool PhysicsWorld::IsStepping() const {
 }
 
 void PhysicsWorld::OnFixedStep(float step) {
+    ENGINE_ASSERT_MAIN_THREAD();
     Impl& im = *_impl;
     if (step <= 0 || im.world.IsLocked()) return;
     im.SyncFromTransforms();

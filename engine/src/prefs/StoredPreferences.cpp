@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Math.h"
 #include "engine/log/DebugLog.h"
 
@@ -202,9 +203,11 @@ bool StoredPreferences::KeepAside(const std::string& text, std::string& where) {
 }
 
 bool StoredPreferences::HasKey(const std::string& key) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     return _values.count(key) > 0;
 }
 void StoredPreferences::DeleteKey(const std::string& key) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _values.erase(key);
 }
 void StoredPreferences::DeleteAll() {
@@ -212,6 +215,7 @@ void StoredPreferences::DeleteAll() {
 }
 
 int StoredPreferences::GetInt(const std::string& key, int defaultValue) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto it = _values.find(key);
     if (it == _values.end()) return defaultValue;
     if (auto* v = std::get_if<int>(&it->second)) return *v;
@@ -219,6 +223,7 @@ int StoredPreferences::GetInt(const std::string& key, int defaultValue) const {
 }
 
 float StoredPreferences::GetFloat(const std::string& key, float defaultValue) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto it = _values.find(key);
     if (it == _values.end()) return defaultValue;
     if (auto* v = std::get_if<float>(&it->second)) return *v;
@@ -226,6 +231,7 @@ float StoredPreferences::GetFloat(const std::string& key, float defaultValue) co
 }
 
 std::string StoredPreferences::GetString(const std::string& key, const std::string& defaultValue) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto it = _values.find(key);
     if (it == _values.end()) return defaultValue;
     if (auto* v = std::get_if<std::string>(&it->second)) return *v;
@@ -233,16 +239,20 @@ std::string StoredPreferences::GetString(const std::string& key, const std::stri
 }
 
 void StoredPreferences::SetInt(const std::string& key, int value) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _values[key] = value;
 }
 void StoredPreferences::SetFloat(const std::string& key, float value) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _values[key] = value;
 }
 void StoredPreferences::SetString(const std::string& key, const std::string& value) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _values[key] = value;
 }
 
 void StoredPreferences::Save() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_filePath.empty() || !_fs) return;
     if (_savesHeldBack) {
         log::DebugLog::Warning("Stored preferences '" + _filePath +

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/log/DebugLog.h"
@@ -100,6 +101,7 @@ Animator::Parameter* Animator::Find(int id, Kind kind, const char* action) const
 }
 
 void Animator::SetBool(int id, bool value) {
+    ENGINE_ASSERT_MAIN_THREAD();
     Parameter* p = Find(id, Kind::Bool, "set bool");
     if (!p || p->value == value) return;
     p->value = value;
@@ -116,6 +118,7 @@ bool Animator::GetBool(int id) const {
 }
 
 void Animator::SetTrigger(int id) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (Parameter* p = Find(id, Kind::Trigger, "set trigger")) {
         p->value = true;
         _settled = false;

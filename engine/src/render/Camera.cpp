@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Display.h"
@@ -31,6 +32,7 @@ Vec2 Camera::ScreenToWorldPoint(Vec2 screen) const {
 }
 
 Camera* Camera::Main() {
+    ENGINE_ASSERT_MAIN_THREAD();
     Scene* scene = Scene::Current();
     if (!scene) return nullptr;
     Camera* best = nullptr;

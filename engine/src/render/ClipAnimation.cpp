@@ -1,5 +1,6 @@
 #include "engine/render/ClipAnimation.h"
 
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 
@@ -10,6 +11,7 @@ AnimationClipPtr MakeClip(std::string name, std::vector<Effect> steps) {
 }
 
 void ClipAnimation::Play() {
+    ENGINE_ASSERT_MAIN_THREAD();
     StopPlayback(true);
     if (!_clip || _clip->steps.empty()) return;
     const unsigned generation = ++_generation;
@@ -24,6 +26,7 @@ void ClipAnimation::Play() {
 }
 
 void ClipAnimation::Stop() {
+    ENGINE_ASSERT_MAIN_THREAD();
     StopPlayback(true);
 }
 

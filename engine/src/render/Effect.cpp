@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine::render {
@@ -141,6 +142,7 @@ void EffectPlayback::Apply(float progress) {
 }
 
 float EffectPlayback::Advance(float seconds) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_finished) return seconds;
     if (!_object.IsAlive()) {
         // The object went away under us: nothing to put back, nothing to call.

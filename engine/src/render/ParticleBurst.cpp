@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -10,6 +11,7 @@
 namespace engine::render {
 
 void ParticleBurst::Emit(int count) {
+    ENGINE_ASSERT_MAIN_THREAD();
     const ParticleBurstSettings& s = _settings;
     const int room = std::max(0, s.maxParticles - AliveCount());
     count = std::min(count, room);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Backend.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/log/DebugLog.h"
@@ -77,6 +78,25 @@ void DrawRenderer(Painter& painter, const Affine2D& worldToScreen, const SpriteR
 }
 
 }  // namespace
+
+PixelSize FitWindowSize(PixelSize usable, PixelSize limit, float aspect) {
+    if (aspect <= 0 || !std::isfinite(aspect)) aspect = 1;
+    PixelSize box = limit;
+    if (usable.width > 0 && usable.height > 0) {
+        box.width = std::min(box.width, usable.width);
+        box.height = std::min(box.height, usable.height);
+    }
+    box.width = std::max(box.width, 1);
+    box.height = std::max(box.height, 1);
+    // The height that the box's width allows, then the width of that height; both stay inside.
+    // (The tolerance keeps 450 / (9 / 19.5) at 975 despite float rounding of the aspect.)
+    const double fitting = std::floor(static_cast<double>(box.width) / aspect + 1e-3);
+    int height = static_cast<int>(std::min<double>(box.height, fitting));
+    height = std::max(height, 1);
+    int width = static_cast<int>(std::lround(static_cast<double>(height) * aspect));
+    width = std::clamp(width, 1, box.width);
+    return {width, height};
+}
 
 Vec2 Display::FrameSize() {
     if (g_frameOverride) return *g_frameOverride;
@@ -156,6 +176,7 @@ std::size_t RenderSystem::RasterisedGlyphs() const {
 
 void RenderSystem::ScheduleScreenshot(std::string path, long long frame,
                                       std::function<void(bool, const std::string&)> done) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _shots.push_back({std::move(path), frame, std::move(done)});
 }
 
@@ -188,6 +209,7 @@ void RenderSystem::HandlePlatformEvent(const PlatformEvent& event) {
 }
 
 void RenderSystem::OnPlatformEvents() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_backend) _backend->PollEvents([this](const PlatformEvent& e) { HandlePlatformEvent(e); });
 }
 
@@ -247,6 +269,7 @@ void RenderSystem::DrawFrame() {
 }
 
 std::optional<FrameImage> RenderSystem::Capture() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_backend) return std::nullopt;
     DrawFrame();
     std::string error;
@@ -256,6 +279,7 @@ std::optional<FrameImage> RenderSystem::Capture() {
 }
 
 void RenderSystem::OnRender() {
+    ENGINE_ASSERT_MAIN_THREAD();
     std::vector<PendingShot> due;
     long long frameNo = Time::FrameCount();
     for (auto it = _shots.begin(); it != _shots.end();) {
@@ -272,7 +296,9 @@ void RenderSystem::OnRender() {
         }
         return;
     }
+    if (_options.mode == DisplayMode::Offscreen && due.empty()) return;
     DrawFrame();
+    ++_framesDrawn;
     for (auto& shot : due) {
         std::string error;
         auto image = _backend->Read(FitFrame(_backend->OutputSize(), _options.aspect), &error);

@@ -46,14 +46,18 @@ class SdlBackend final : public Backend {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             throw std::runtime_error("no display to open a window on (use --headless to run without one)");
         }
-        Uint32 flags = offscreen ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+        // A window opens hidden, is fitted to its display, and only then shown.
+        PixelSize size{options.width, options.height};
+        if (!offscreen) size = FitWindowSize(UsableArea(0), size, options.aspect);
+        Uint32 flags = offscreen ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   options.width, options.height, flags);
+                                   size.width, size.height, flags);
         if (!_window) {
             std::string error = SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             throw std::runtime_error("cannot open a window: " + error);
         }
+        if (!offscreen) FitToDisplay({options.width, options.height}, options.aspect);
         _renderer = SDL_CreateRenderer(_window, -1, offscreen ? SDL_RENDERER_SOFTWARE : 0);
         if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
         if (!_renderer) {
@@ -62,7 +66,7 @@ class SdlBackend final : public Backend {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             throw std::runtime_error("cannot create a renderer: " + error);
         }
-        if (!offscreen) SDL_SetWindowMinimumSize(_window, 180, 390);
+        if (!offscreen) SDL_ShowWindow(_window);
     }
 
     ~SdlBackend() override {
@@ -183,6 +187,33 @@ class SdlBackend final : public Backend {
     void Present() override { SDL_RenderPresent(_renderer); }
 
   private:
+    // The usable area of a display (without panels and docks); empty when it reports none.
+    static PixelSize UsableArea(int display) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(display, &r) != 0) return {};
+        return {r.w, r.h};
+    }
+
+    // Refits the window to the usable area of the display it is on, less its own borders (known
+    // only once the window exists), and centres it there.
+    void FitToDisplay(PixelSize limit, float aspect) {
+        int display = SDL_GetWindowDisplayIndex(_window);
+        if (display < 0) display = 0;
+        PixelSize usable = UsableArea(display);
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (usable.width > 0 && SDL_GetWindowBordersSize(_window, &top, &left, &bottom, &right) == 0) {
+            usable.width = std::max(1, usable.width - left - right);
+            usable.height = std::max(1, usable.height - top - bottom);
+        }
+        PixelSize size = FitWindowSize(usable, limit, aspect);
+        SDL_SetWindowSize(_window, size.width, size.height);
+        SDL_SetWindowPosition(_window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        // The player may shrink it, but not below what still shows the interface legibly.
+        PixelSize minimum = FitWindowSize(size, {180, 390}, aspect);
+        SDL_SetWindowMinimumSize(_window, minimum.width, minimum.height);
+    }
+
     struct TextureEntry {
         // A live sprite keeps its address, so the address keys the entry while `owner` lives; the
         // entry goes (in PruneTextures, before any drawing) as soon as the sprite is freed.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/MainThread.h"
+
 namespace engine::render {
 
 Vec2 SpriteRenderer::GetSize() const {
@@ -19,6 +21,7 @@ float FillRatio(float value, float maximum) {
 }
 
 void SpriteRenderer::SetFillAmount(float amount) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _fillAmount = std::isnan(amount) ? 1.0f : std::clamp(amount, 0.0f, 1.0f);
 }
 

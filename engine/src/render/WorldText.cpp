@@ -1,10 +1,12 @@
 #include "engine/render/WorldText.h"
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Transform.h"
 
 namespace engine::render {
 
 void WorldText::Draw(Painter& painter, const Affine2D& worldToScreen) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_text.empty() || !painter.CanDraw() || !(_height > 0)) return;
     const Transform& t = GetTransform();
     Affine2D objectToWorld{t.TransformPoint({0, 0}), t.TransformVector({1, 0}), t.TransformVector({0, 1})};

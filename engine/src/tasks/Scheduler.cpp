@@ -1,6 +1,7 @@
 #include "engine/tasks/Scheduler.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <stdexcept>
 
@@ -30,6 +31,7 @@ Scheduler* Scheduler::Current() {
 }
 
 void Scheduler::Suspend(detail::Waiter& waiter, const CancellationToken& token) {
+    assert(IsMainThread() && "a wait may start only on the main thread");
     waiter.scheduler = this;
     waiter.pending = true;
     _pending.push_back(&waiter);
@@ -75,6 +77,7 @@ void Scheduler::BeginFrame(std::int64_t frameCount, double gameTime, double real
 }
 
 void Scheduler::RunFrame() {
+    assert(IsMainThread() && "the scheduler runs only on the main thread");
     DrainPosted();
     // Collect first, then resume: a resumed routine may add or cancel waits.
     std::vector<detail::Waiter*> due;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TweenNode.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Time.h"
 #include "engine/log/DebugLog.h"
 
@@ -72,6 +73,7 @@ void TweenManager::OnShutdown() {
 }
 
 void TweenManager::Update(float scaledDelta, float unscaledDelta) {
+    ENGINE_ASSERT_MAIN_THREAD();
     // Tweens added by callbacks during this pass wait for the next one.
     const std::size_t count = _tweens.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -84,6 +86,7 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
 }
 
 void TweenManager::KillAll(bool complete) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto snapshot = _tweens;
     for (auto& node : snapshot) {
         if (Gone(node)) continue;
@@ -98,6 +101,7 @@ std::size_t TweenManager::ActiveCount() const {
 }
 
 void TweenManager::Add(std::shared_ptr<detail::TweenNode> node) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (node) _tweens.push_back(std::move(node));
 }
 

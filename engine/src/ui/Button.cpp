@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/CanvasGroup.h"
@@ -25,6 +26,7 @@ Color Button::CurrentTint() const {
 }
 
 bool Button::Click() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!IsInteractable()) return false;
     _pressedUntil = Time::RealtimeSinceStartup() + kPressedSeconds;
     _onClick.Invoke();

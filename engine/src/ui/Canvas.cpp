@@ -3,11 +3,63 @@
 #include <algorithm>
 
 #include "UiTree.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Display.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine::ui {
+namespace {
+
+// Every shown canvas of every scene, in the order shown.
+std::vector<Canvas*>& Shown() {
+    static std::vector<Canvas*> shown;
+    return shown;
+}
+
+// Where an object sits in its scene: the sibling index at each level from its root down.
+std::vector<std::size_t> HierarchyPath(const SceneObject& object) {
+    std::vector<std::size_t> path;
+    for (const SceneObject* o = &object; o; o = o->Parent()) {
+        const auto& siblings = o->Parent() ? o->Parent()->Children() : o->GetScene().Roots();
+        std::size_t i = 0;
+        while (i < siblings.size() && siblings[i].get() != o) ++i;
+        path.push_back(i);
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+}  // namespace
+
+void Canvas::OnShow() {
+    Shown().push_back(this);
+}
+
+void Canvas::OnHide() {
+    std::erase(Shown(), this);
+}
+
+std::vector<Canvas*> Canvas::RootCanvases(Scene& scene) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    struct Entry {
+        Canvas* canvas;
+        std::vector<std::size_t> path;
+    };
+    std::vector<Entry> roots;
+    for (Canvas* c : Shown()) {
+        if (&c->GetScene() == &scene && c->IsRootCanvas()) roots.push_back({c, HierarchyPath(c->Owner())});
+    }
+    std::sort(roots.begin(), roots.end(), [](const Entry& a, const Entry& b) {
+        if (a.canvas->_sortingOrder != b.canvas->_sortingOrder)
+            return a.canvas->_sortingOrder < b.canvas->_sortingOrder;
+        return a.path < b.path;
+    });
+    std::vector<Canvas*> out;
+    out.reserve(roots.size());
+    for (const Entry& e : roots) out.push_back(e.canvas);
+    return out;
+}
 
 bool Canvas::IsRootCanvas() const {
     for (const SceneObject* o = Owner().Parent(); o; o = o->Parent()) {
@@ -32,6 +84,7 @@ float Canvas::ScaleFactor() const {
 }
 
 void Canvas::Layout() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!IsRootCanvas()) {
         if (auto* rect = Owner().GetComponentPtr<RectTransform>()) rect->ForceLayout();
         return;
@@ -52,7 +105,7 @@ void Canvas::Layout() {
 }
 
 void Canvas::LayoutAll(Scene& scene) {
-    for (Canvas* canvas : detail::RootCanvases(scene)) canvas->Layout();
+    for (Canvas* canvas : RootCanvases(scene)) canvas->Layout();
 }
 
 }  // namespace engine::ui

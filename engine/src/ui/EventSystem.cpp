@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "UiTree.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -30,6 +31,7 @@ void EventSystem::OnHide() {
 }
 
 Handle<Graphic> EventSystem::RaycastTopmost(Scene& scene, Vec2 screen) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto entries = detail::CollectAll(scene);
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         Graphic* g = it->graphic;
@@ -41,6 +43,7 @@ Handle<Graphic> EventSystem::RaycastTopmost(Scene& scene, Vec2 screen) {
 }
 
 PressResult EventSystem::Press(Vec2 screen) {
+    ENGINE_ASSERT_MAIN_THREAD();
     PressResult result;
     Scene& scene = GetScene();
     Canvas::LayoutAll(scene);

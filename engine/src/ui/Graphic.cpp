@@ -1,100 +1,14 @@
 #include "engine/ui/Graphic.h"
 
-#include <algorithm>
-#include <cmath>
-
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
 
 namespace engine::ui {
 
 RectTransform* Graphic::Rect() const {
+    ENGINE_ASSERT_MAIN_THREAD();
     return Owner().GetComponentPtr<RectTransform>();
-}
-
-void Image::SetFillAmount(float amount) {
-    _fillAmount = std::isnan(amount) ? 0 : std::clamp(amount, 0.0f, 1.0f);
-}
-
-void Image::Draw(const GraphicDrawContext& context) {
-    RectTransform* rect = Rect();
-    if (!rect || _fillAmount <= 0) return;
-    Color color = Multiply(GetColor(), context.tint);
-    if (color.a <= 0) return;
-    render::RectF r = rect->GetRect();
-    render::RectF uv{0, 0, 1, 1};
-    if (_sprite && _preserveAspect && _sprite->width > 0 && _sprite->height > 0 && r.width > 0 &&
-        r.height > 0) {
-        float aspect = static_cast<float>(_sprite->width) / static_cast<float>(_sprite->height);
-        if (r.width / r.height > aspect) {
-            float w = r.height * aspect;
-            r = {r.x + (r.width - w) * 0.5f, r.y, w, r.height};
-        } else {
-            float h = r.width / aspect;
-            r = {r.x, r.y + (r.height - h) * 0.5f, r.width, h};
-        }
-    }
-    if (_fillAmount < 1) {
-        if (_fillMethod == FillMethod::Horizontal) {
-            float w = r.width * _fillAmount;
-            if (_fillReversed) {
-                r.x += r.width - w;
-                uv.x = 1 - _fillAmount;
-            }
-            r.width = w;
-            uv.width = _fillAmount;
-        } else {
-            float h = r.height * _fillAmount;
-            if (_fillReversed) {
-                r.y += r.height - h;
-            } else {
-                uv.y = 1 - _fillAmount;  // image rows run top to bottom
-            }
-            r.height = h;
-            uv.height = _fillAmount;
-        }
-    }
-    if (_sprite) {
-        context.painter.Image(context.toScreen, r, _sprite, uv, color);
-    } else {
-        context.painter.Shape(context.toScreen, _shape, r, color, _cornerRadius);
-    }
-}
-
-void Text::Draw(const GraphicDrawContext& context) {
-    RectTransform* rect = Rect();
-    if (!rect || _text.empty() || !context.painter.CanDraw()) return;
-    Color color = Multiply(GetColor(), context.tint);
-    if (color.a <= 0) return;
-    const render::Affine2D& m = context.toScreen;
-    float px = m.ey.Length();
-    if (px <= 1e-6f || _fontSize <= 0) return;
-    render::RectF r = rect->GetRect();
-    int column = static_cast<int>(_alignment) % 3;
-    int row = static_cast<int>(_alignment) / 3;
-    render::TextRequest request;
-    request.text = _text;
-    request.pixelSize = std::max(1, static_cast<int>(std::lround(_fontSize * px)));
-    request.bold = _bold;
-    request.wrapWidth = _wrap ? std::max(1, static_cast<int>(std::floor(r.width * m.ex.Length()))) : 0;
-    request.align = column == 0   ? render::TextAlign::Left
-                    : column == 1 ? render::TextAlign::Center
-                                  : render::TextAlign::Right;
-    auto image = context.painter.RasterizeText(request);
-    if (!image) return;
-    float w = static_cast<float>(image->width) / m.ex.Length();
-    float h = static_cast<float>(image->height) / px;
-    float x = column == 0 ? r.x : column == 1 ? r.Center().x - w * 0.5f : r.XMax() - w;
-    float y = row == 0 ? r.YMax() - h : row == 1 ? r.Center().y - h * 0.5f : r.y;
-    // Whole-pixel placement keeps glyphs sharp when the element is not rotated.
-    if (m.ex.y == 0 && m.ey.x == 0) {
-        Vec2 s = m.Apply({x, y});
-        x += (std::round(s.x) - s.x) / m.ex.x;
-        y += (std::round(s.y) - s.y) / m.ey.y;
-    }
-    context.painter.Image(m, {x, y, w, h}, image, {0, 0, 1, 1}, color);
 }
 
 }  // namespace engine::ui

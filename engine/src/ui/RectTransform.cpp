@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Display.h"
 #include "engine/ui/Canvas.h"
@@ -101,6 +102,7 @@ bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
 }
 
 void RectTransform::ForceLayout() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (auto* canvas = Owner().GetComponentPtr<Canvas>(); canvas && canvas->IsRootCanvas()) {
         canvas->Layout();
         return;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "UiTree.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/log/DebugLog.h"
@@ -32,6 +33,7 @@ UiSystem::~UiSystem() {
 }
 
 std::optional<Vec2> UiSystem::Resolve(const ScriptedPress& press) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     std::string where =
         "input script line " + std::to_string(press.line) + " (frame " + std::to_string(press.frame) + ")";
     if (press.windowPosition) {
@@ -61,6 +63,7 @@ std::optional<Vec2> UiSystem::Resolve(const ScriptedPress& press) const {
 }
 
 void UiSystem::OnPlatformEvents() {
+    ENGINE_ASSERT_MAIN_THREAD();
     std::vector<Vec2> presses;
     if (_display) presses = _display->TakePointerPresses();
     for (const auto& scripted : _script.TakeDue(Time::FrameCount())) {
@@ -80,6 +83,7 @@ void UiSystem::OnPlatformEvents() {
 }
 
 void UiSystem::DrawOverlay(render::Painter& painter) {
+    ENGINE_ASSERT_MAIN_THREAD();
     Scene* scene = CurrentScene();
     if (!scene || !painter.CanDraw()) return;
     Canvas::LayoutAll(*scene);

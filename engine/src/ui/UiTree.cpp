@@ -21,30 +21,11 @@ void Walk(SceneObject& object, GroupState state, std::vector<GraphicEntry>& out,
         if (c->IsDestroyed() || !c->Enabled()) continue;
         if (auto* g = dynamic_cast<Graphic*>(c.get())) out.push_back({g, state});
     }
-    auto children = object.Children();
-    for (const auto& child : children) Walk(*child, state, out, false);
-}
-
-void FindRoots(SceneObject& object, std::vector<Canvas*>& out) {
-    if (!object.ActiveInHierarchy()) return;
-    if (auto* canvas = object.GetComponentPtr<Canvas>()) {
-        if (canvas->Enabled()) out.push_back(canvas);
-        return;  // canvases below this one are part of its tree
-    }
-    for (const auto& child : object.Children()) FindRoots(*child, out);
+    // Nothing runs during the walk that could change the tree.
+    for (const auto& child : object.Children()) Walk(*child, state, out, false);
 }
 
 }  // namespace
-
-std::vector<Canvas*> RootCanvases(Scene& scene) {
-    std::vector<Canvas*> out;
-    auto roots = scene.Roots();
-    for (const auto& root : roots) FindRoots(*root, out);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-        return a->GetSortingOrder() < b->GetSortingOrder();
-    });
-    return out;
-}
 
 void CollectGraphics(Canvas& root, std::vector<GraphicEntry>& out) {
     Walk(root.Owner(), GroupState{}, out, true);
@@ -52,7 +33,7 @@ void CollectGraphics(Canvas& root, std::vector<GraphicEntry>& out) {
 
 std::vector<GraphicEntry> CollectAll(Scene& scene) {
     std::vector<GraphicEntry> out;
-    for (Canvas* canvas : RootCanvases(scene)) CollectGraphics(*canvas, out);
+    for (Canvas* canvas : Canvas::RootCanvases(scene)) CollectGraphics(*canvas, out);
     return out;
 }
 

@@ -14,8 +14,6 @@ struct GraphicEntry {
     GroupState groups;
 };
 
-// Root canvases that are active and enabled, in drawing order.
-std::vector<Canvas*> RootCanvases(Scene& scene);
 // The graphics of a root canvas that are drawn, in drawing order, with their groups' state.
 void CollectGraphics(Canvas& root, std::vector<GraphicEntry>& out);
 // Every drawn graphic of the scene, in drawing order.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/ClipSynth.h"
+#include "engine/audio/PeakLimiter.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Time.h"
 #include "engine/log/DebugLog.h"
@@ -307,4 +309,92 @@ TEST(MixerBackend, PlaysOnTheDummyDevice) {
     backend->Stop(looping);
     backend->Stop(12345);  // unknown: ignored
     backend->Update();
+}
+
+namespace {
+// Stereo frames of a sine at `amplitude`, `seconds` long at 44.1 kHz.
+std::vector<float> Sine(float amplitude, float seconds, float hz = 220) {
+    std::vector<float> out;
+    const int frames = static_cast<int>(seconds * 44100);
+    for (int i = 0; i < frames; ++i) {
+        float s = amplitude * std::sin(6.2831853f * hz * static_cast<float>(i) / 44100.f);
+        out.push_back(s);
+        out.push_back(-s);
+    }
+    return out;
+}
+float PeakOf(const std::vector<float>& samples, std::size_t from = 0, std::size_t to = SIZE_MAX) {
+    float peak = 0;
+    for (std::size_t i = from; i < std::min(to, samples.size()); ++i)
+        peak = std::max(peak, std::abs(samples[i]));
+    return peak;
+}
+}  // namespace
+
+TEST(PeakLimiter, Hello) {
+    PeakLimiter limiter(44100, 2);  // headroom 0.7, ceiling 0.98
+    std::vector<float> burst = Sine(3.0f, 0.1f);
+    limiter.Process(burst.data(), burst.size() / 2);
+    EXPECT_LE(PeakOf(burst), 0.98f);
+    EXPECT_LT(limiter.Gain(), 1.f);
+}
+
+TEST(PeakLimiter, QuietSoundPassesScaledByTheHeadroomAndLoudOnesAreScaledNotSquaredOff) {
+    PeakLimiter::Settings settings;
+    PeakLimiter limiter(44100, 2, settings);
+    const std::size_t lag = limiter.LookAheadFrames() * 2;
+    // Quiet: the output is the input times the headroom, a look-ahead later.
+    std::vector<float> quiet = Sine(0.5f, 0.05f);
+    std::vector<float> out = quiet;
+    limiter.Process(out.data(), out.size() / 2);
+    for (std::size_t i = lag; i < out.size(); i += 97) {
+        EXPECT_NEAR(out[i], quiet[i - lag] * settings.headroom, 1e-5f) << i;
+    }
+    EXPECT_FLOAT_EQ(limiter.Gain(), 1.f);
+
+    // Loud and steady: once the gain has come down it holds, and the wave keeps its shape at a
+    // lower level, its crests included (a gain that rode each wave would flatten them).
+    std::vector<float> loud = Sine(4.0f, 0.3f);
+    out = loud;
+    limiter.Process(out.data(), out.size() / 2);
+    EXPECT_NEAR(PeakOf(out), settings.ceiling, 1e-3f);
+    const std::size_t settled = out.size() / 2;
+    const float gain = limiter.Gain();
+    EXPECT_LT(gain, 0.5f);
+    int compared = 0;
+    for (std::size_t i = settled; i < out.size(); ++i) {
+        const float in = loud[i - lag] * settings.headroom;
+        if (std::abs(in) < 0.5f) continue;
+        ASSERT_NEAR(out[i] / (in * gain), 1.0f, 0.005f) << "sample " << i;
+        ++compared;
+    }
+    EXPECT_GT(compared, 1000);
+
+    // After the burst the gain comes back within a second.
+    std::vector<float> after = Sine(0.5f, 1.0f);
+    limiter.Process(after.data(), after.size() / 2);
+    EXPECT_GT(limiter.Gain(), 0.99f);
+}
+
+TEST(PeakLimiter, NothingThatComesInGoesOutBeyondTheCeiling) {
+    PeakLimiter limiter(48000, 2);
+    // A click of one loud sample in silence, a square-ish stack of tones, and junk.
+    std::vector<float> in(48000 * 2, 0.0f);
+    in[1000] = 25.0f;
+    for (std::size_t i = 20000; i < 40000; ++i) in[i] = (i / 40 % 2 ? 1.f : -1.f) * 6.0f;
+    in[50000] = std::numeric_limits<float>::infinity();
+    in[50002] = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> out = in;
+    // In buffers of odd sizes, as a device asks.
+    std::size_t done = 0;
+    for (std::size_t frames : {1u, 511u, 1024u, 333u}) {
+        while (done + frames <= out.size() / 2) {
+            limiter.Process(out.data() + done * 2, frames);
+            done += frames;
+        }
+    }
+    for (float s : out) {
+        ASSERT_TRUE(std::isfinite(s));
+        ASSERT_LE(std::abs(s), 0.98f);
+    }
 }

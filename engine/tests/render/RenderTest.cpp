@@ -124,6 +124,7 @@ TEST_F(OffscreenTest, ScheduledScreenshotWritesAPngOfThatFrame) {
     loop.RunFrames(2);
     ASSERT_EQ(calls, 1);
     ASSERT_TRUE(written);
+    EXPECT_EQ(display->FramesDrawn(), 1);  // offscreen, only the captured frame is drawn
     FrameImage png = ReadPng(path);
     EXPECT_EQ(png.width, 200);
     EXPECT_EQ(png.height, 400);
@@ -220,6 +221,42 @@ TEST(NullDisplay, FrameIsLetterboxedAndWindowPointsMapToIt) {
     ASSERT_EQ(presses.size(), 1u);
     EXPECT_EQ(presses[0], (Vec2{225, 100}));
     EXPECT_TRUE(display.TakePointerPresses().empty());
+}
+
+TEST(WindowSize, TheLargestPortraitWindowThatFitsTheDisplaysUsableArea) {
+    const float aspect = 9.0f / 19.5f;
+    const PixelSize standard{450, 975};
+    struct Case {
+        const char* display;
+        PixelSize usable, limit, expected;
+    };
+    for (const Case& c : {
+             Case{"1366 x 768 with a 40-pixel panel", {1366, 728}, standard, {336, 728}},
+             Case{"1920 x 1080 with a panel", {1920, 1040}, standard, {450, 975}},
+             Case{"3840 x 2160: never above the standard size", {3840, 2120}, standard, {450, 975}},
+             Case{"3840 x 2160, a bigger window asked for", {3840, 2120}, {900, 1950}, {900, 1950}},
+             Case{"1366 x 768, a bigger window asked for", {1366, 728}, {900, 1950}, {336, 728}},
+             Case{"800 x 600", {800, 560}, standard, {258, 560}},
+             Case{"a usable area narrower than the window", {300, 2000}, standard, {300, 650}},
+             Case{"a display that reports no area", {0, 0}, standard, {450, 975}},
+         }) {
+        PixelSize got = FitWindowSize(c.usable, c.limit, aspect);
+        EXPECT_EQ(got, c.expected) << c.display << ": got " << got.width << " x " << got.height;
+        EXPECT_LE(got.width, std::max(c.usable.width, c.limit.width)) << c.display;
+    }
+}
+
+TEST(WindowSize, AWindowOpensFittedToItsDisplay) {
+    // SDL's offscreen driver has one display of 1024 x 768: a 9:19.5 window of its full height.
+    ASSERT_EQ(setenv("SDL_VIDEODRIVER", "offscreen", 1), 0);
+    // Drawn in software: the size is what is tested, not the system's graphics stack.
+    ASSERT_EQ(setenv("SDL_RENDER_DRIVER", "software", 1), 0);
+    ASSERT_EQ(setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1), 0);
+    RenderSystem display(RenderOptions{.mode = DisplayMode::Window});
+    Vec2 frame = display.FrameSize();
+    EXPECT_LE(frame.y, 768);
+    EXPECT_GE(frame.y, 767);
+    EXPECT_NEAR(frame.x / frame.y, 9.0f / 19.5f, 0.005f);
 }
 
 struct NotificationRecorder : Component {

@@ -53,6 +53,31 @@ TEST_F(EventSystemTest, RootCanvasSortingOrderDecidesWhichCanvasIsOnTop) {
     EXPECT_EQ(low, 0);
 }
 
+TEST_F(EventSystemTest, CanvasesOfOneSortingOrderStackInSceneOrderWhateverOrderTheyWereShownIn) {
+    int first = 0, second = 0;
+    auto a = CreateCanvas(scene(), "A");
+    auto b = CreateCanvas(scene(), "B");
+    AddButton("First", &a->Owner(), {500, 500}, {200, 200}, &first);
+    AddButton("Second", &b->Owner(), {500, 500}, {200, 200}, &second);
+    // A is shown again after B, yet B stays on top: it comes later in the scene.
+    a->Owner().SetActive(false);
+    a->Owner().SetActive(true);
+    events->Press({500, 500});
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(first, 0);
+    // A hidden canvas takes no presses; a disabled one neither.
+    b->Owner().SetActive(false);
+    events->Press({500, 500});
+    EXPECT_EQ(first, 1);
+    a->SetEnabled(false);
+    EXPECT_FALSE(events->Press({500, 500}).target);
+    // A canvas below another is part of that one's tree, not a root of its own.
+    a->SetEnabled(true);
+    auto nested = CreateCanvas(scene(), "Nested");
+    nested->Owner().SetParent(&a->Owner());
+    EXPECT_EQ(Canvas::RootCanvases(scene()), (std::vector<Canvas*>{canvas.Get(), a.Get()}));
+}
+
 TEST_F(EventSystemTest, GroupsBlockPassAndDisarm) {
     int clicks = 0;
     AddButton("Play", root(), {540, 1170}, {600, 200}, &clicks);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <stdexcept>
+#include "engine/core/MainThread.h"
 
 namespace qmodules::ads_analytics {
 
@@ -18,6 +19,7 @@ AdsAnalytics::AdsAnalytics(std::shared_ptr<ads_core::AdvertisementService> adver
       _logger(value_logger::Logger::GetLogger<AdsAnalytics>(isLoggingEnabled)) {}
 
 void AdsAnalytics::Initialize() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_advertisementService) throw std::logic_error("AdsAnalytics needs the AdvertisementService");
     if (!_analyticsService) throw std::logic_error("AdsAnalytics needs the AnalyticsService");
     if (IsAttached()) {
@@ -107,6 +109,7 @@ void AdsAnalytics::OnAdStateChanged(const ads_core::AdStateChangedEventArgs& eve
 }
 
 void AdsAnalytics::Track(AnalyticsEventData eventData, ConsumerType targets) {
+    ENGINE_ASSERT_MAIN_THREAD();
     const std::string name = eventData.EventName();
     try {
         _analyticsService->TrackEvent(std::move(eventData), targets);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/core/MainThread.h"
 #include "engine/tasks/Awaiters.h"
 
 namespace qmodules::ads_core {
@@ -44,6 +45,7 @@ bool AdvertisementService::RequireProxy(const char* operation) const {
 // ---- Start and loads -----------------------------------------------------------------------------
 
 void AdvertisementService::Initialize(std::shared_ptr<AbstractAdvertisementProxy> proxy) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!proxy) throw std::invalid_argument("AdvertisementService needs a proxy");
     if (_disposed || _proxy) {
         _logger.LogWarning(_disposed ? "Advertisement service is disposed"
@@ -80,6 +82,7 @@ void AdvertisementService::LoadRewardedAd() {
 }
 
 void AdvertisementService::Load(AdType adType) {
+    ENGINE_ASSERT_MAIN_THREAD();
     // This load supersedes a retry still waiting, so loads never stack up.
     CancelRetry(adType);
     _proxy->LoadAd(adType);
@@ -96,6 +99,7 @@ Task<AdResult> AdvertisementService::ShowRewardedAd(std::string placement) {
 }
 
 Task<AdResult> AdvertisementService::ShowAsync(AdType adType, std::string placement) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!RequireProxy(adType == AdType::Interstitial ? "ShowInterstitialAd" : "ShowRewardedAd"))
         co_return AdResult(false);
     Fullscreen slot = Slot(adType);
@@ -240,6 +244,7 @@ bool AdvertisementService::HasPendingRetry(AdType adType) const {
 // ---- Banner ---------------------------------------------------------------------------------------
 
 void AdvertisementService::ShowBannerAd(BannerPosition position) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!RequireProxy("ShowBannerAd")) return;
     _isBannerRequested = true;
     if (_proxy->IsAdReady(AdType::Banner)) {
@@ -250,6 +255,7 @@ void AdvertisementService::ShowBannerAd(BannerPosition position) {
 }
 
 void AdvertisementService::HideBannerAd() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!RequireProxy("HideBannerAd")) return;
     _isBannerRequested = false;
     _proxy->HideBanner();
@@ -258,6 +264,7 @@ void AdvertisementService::HideBannerAd() {
 // ---- Dispose --------------------------------------------------------------------------------------
 
 void AdvertisementService::Dispose() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_disposed) return;
     _disposed = true;
     if (_cts && !_cts->IsCancellationRequested()) {

@@ -1,6 +1,7 @@
 #include "ads_user_properties/api/AdsUserPropertiesTracker.h"
 
 #include <stdexcept>
+#include "engine/core/MainThread.h"
 
 namespace qmodules::ads_user_properties {
 
@@ -16,6 +17,7 @@ AdsUserPropertiesTracker::AdsUserPropertiesTracker(
       _logger(value_logger::Logger::GetLogger<AdsUserPropertiesTracker>(isLoggingEnabled)) {}
 
 void AdsUserPropertiesTracker::Initialize() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_advertisementService)
         throw std::logic_error("AdsUserPropertiesTracker needs the AdvertisementService");
     if (!_userPropertiesService)
@@ -39,6 +41,7 @@ void AdsUserPropertiesTracker::Dispose() {
 
 template <class T>
 void AdsUserPropertiesTracker::Publish(const char* key, T value) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_userPropertiesService) _userPropertiesService->SetUserProperty(key, value);
 }
 

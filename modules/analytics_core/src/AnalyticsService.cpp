@@ -5,6 +5,7 @@
 
 #include "analytics_core/implementation/DeferredEventsQueue.h"
 #include "analytics_core/implementation/DeferredEventsStorage.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/TypeName.h"
 
 namespace qmodules::analytics_core {
@@ -49,6 +50,7 @@ AnalyticsService::AnalyticsService(
 AnalyticsService::~AnalyticsService() = default;
 
 void AnalyticsService::Initialize() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_deferredEvents || _isInitialized || _compositionStarted)
         throw std::logic_error("AnalyticsService is already initialized");
     if (!_applicationFlowTracker || !_persistentStorage)
@@ -63,6 +65,7 @@ void AnalyticsService::Initialize() {
 }
 
 void AnalyticsService::TrackEvent(AnalyticsEventData eventData, ConsumerType targetProxies) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_isInitialized) {
         TrackEventInternal(eventData, targetProxies);
         return;
@@ -167,6 +170,7 @@ void AnalyticsService::UnsubscribeAnalyticsPreProcessor(IAnalyticsPreProcessor& 
 }
 
 void AnalyticsService::Dispose() {
+    ENGINE_ASSERT_MAIN_THREAD();
     _proxies.clear();
     _logger.LogInfo("AnalyticsService disposed");
 }

@@ -1,5 +1,6 @@
 #include "analytics_core/implementation/DeferredEventsQueue.h"
 
+#include "engine/core/MainThread.h"
 namespace qmodules::analytics_core {
 
 DeferredEventsQueue::DeferredEventsQueue(bool isLoggingEnabled)
@@ -15,18 +16,21 @@ bool DeferredEventsQueue::Refuse(AnalyticsEventData& eventData) {
 }
 
 bool DeferredEventsQueue::EnqueueEvent(AnalyticsEventData eventData, ConsumerType targetProxies) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (Refuse(eventData)) return false;
     _events->emplace_back(eventData, targetProxies);
     return true;
 }
 
 bool DeferredEventsQueue::EnqueueEventToFront(AnalyticsEventData eventData, ConsumerType targetProxies) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (Refuse(eventData)) return false;
     _events->emplace(_events->begin(), eventData, targetProxies);
     return true;
 }
 
 bool DeferredEventsQueue::TryDequeue(DeferredEvent& deferredEvent) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_events || _events->empty()) {
         deferredEvent = DeferredEvent();
         return false;
@@ -37,6 +41,7 @@ bool DeferredEventsQueue::TryDequeue(DeferredEvent& deferredEvent) {
 }
 
 void DeferredEventsQueue::Clear() {
+    ENGINE_ASSERT_MAIN_THREAD();
     const int count = static_cast<int>(Count());
     if (_events) _events->clear();
     _logger.LogInfo("Cleared {0} events from queue", count);

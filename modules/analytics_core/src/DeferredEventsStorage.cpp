@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analytics_core/implementation/DeferredEventConverter.h"
+#include "engine/core/MainThread.h"
 
 namespace qmodules::analytics_core {
 
@@ -48,6 +49,7 @@ DeferredEventsStorage::~DeferredEventsStorage() {
 }
 
 void DeferredEventsStorage::Initialize(bool isLoggingEnabled) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _state->logger = value_logger::Logger::GetLogger<DeferredEventsStorage>(isLoggingEnabled);
     _pauseSubscription =
         _flowTracker->SubscribePause(application_flow_tracker::ImportanceLevel::Normal, *this);
@@ -120,6 +122,7 @@ engine::tasks::Task<void> DeferredEventsStorage::EnsureLoadedAsync(
 }
 
 engine::tasks::Task<void> DeferredEventsStorage::SaveDeferredEventsAsync() {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto state = _state;
     if (state->disposed || state->queue->Count() == 0) co_return;
     co_await EnsureLoadedAsync({});

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/EnumName.h"
+#include "engine/core/MainThread.h"
 
 namespace qmodules::analytics_session_consent {
 
@@ -19,6 +20,7 @@ ConsentAnalytics::ConsentAnalytics(std::shared_ptr<consent::ConsentManager> cons
 ConsentAnalytics::~ConsentAnalytics() = default;
 
 void ConsentAnalytics::Initialize() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_isInitialized) return;
     _subscription = _consentManager->OnConsentStatusChanged.Add(
         [this](consent::ConsentStatus status) { OnConsentStatusChanged(status); });

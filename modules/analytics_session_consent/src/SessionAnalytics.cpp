@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include "engine/core/MainThread.h"
 
 namespace qmodules::analytics_session_consent {
 
@@ -22,6 +23,7 @@ SessionAnalytics::SessionAnalytics(std::shared_ptr<session_tracker::SessionTrack
 SessionAnalytics::~SessionAnalytics() = default;
 
 void SessionAnalytics::Initialize() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_started.IsActive()) return;
     _started = _sessionTracker->SessionStarted.Add(
         [this](const session_tracker::SessionDataSnapshot& s) { OnSessionStarted(s); });

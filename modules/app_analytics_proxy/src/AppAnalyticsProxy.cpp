@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "engine/core/MainThread.h"
 #include "engine/tasks/Awaiters.h"
 
 namespace qmodules::app_analytics_proxy {
@@ -38,6 +39,7 @@ engine::tasks::Task<void> AppAnalyticsProxy::InitializeAsync() {
 }
 
 void AppAnalyticsProxy::TrackEvent(const analytics_core::ProxyAnalyticsEventData& eventData) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto client = sdk::app_analytics::GetDefaultClient();
     const auto& parameters = eventData.Parameters();
     if (parameters.empty()) {

@@ -6,6 +6,7 @@
 
 #include "application_flow_tracker/implementation/FlowTrackerView.h"
 #include "application_flow_tracker/implementation/SubscriptionDisposables.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/tasks/WhenAll.h"
 #include "pools/api/ListPool.h"
@@ -68,6 +69,7 @@ FlowTracker::~FlowTracker() {
 }
 
 void FlowTracker::Initialize() {
+    ENGINE_ASSERT_MAIN_THREAD();
     engine::Scene* scene = engine::Scene::Current();
     if (!scene) throw std::logic_error("FlowTracker needs a running scene");
     _flowTrackerObject = scene->CreateObject("FlowTracker");
@@ -80,12 +82,14 @@ void FlowTracker::Initialize() {
 
 std::shared_ptr<engine::IDisposable> FlowTracker::SubscribePause(ImportanceLevel level,
                                                                  IPauseSubscription& pauseSubscription) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _subscriptions->pause.at(level).push_back(&pauseSubscription);
     return std::make_shared<PauseSubscriptionDisposable>(_subscriptions, pauseSubscription);
 }
 
 std::shared_ptr<engine::IDisposable> FlowTracker::SubscribeFocus(ImportanceLevel level,
                                                                  IFocusSubscription& focusSubscription) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _subscriptions->focus.at(level).push_back(&focusSubscription);
     return std::make_shared<FocusSubscriptionDisposable>(_subscriptions, focusSubscription);
 }
@@ -103,10 +107,12 @@ Task<void> FlowTracker::HandleFocusInterruption(bool hasFocus) {
 }
 
 void FlowTracker::OnPauseChanged(bool isPaused) {
+    ENGINE_ASSERT_MAIN_THREAD();
     engine::tasks::Forget(HandlePauseInterruption(isPaused));
 }
 
 void FlowTracker::OnFocusChanged(bool hasFocus) {
+    ENGINE_ASSERT_MAIN_THREAD();
     engine::tasks::Forget(HandleFocusInterruption(hasFocus));
 }
 
@@ -121,6 +127,7 @@ void FlowTracker::DetachView() {
 }
 
 void FlowTracker::Dispose() {
+    ENGINE_ASSERT_MAIN_THREAD();
     DetachView();
     _subscriptions->pause.clear();
     _subscriptions->focus.clear();

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/tasks/MainThreadDispatcher.h"
 #include "sdk/attribution/AttributionComponent.h"
@@ -25,6 +26,7 @@ AttributionProxy::~AttributionProxy() {
 }
 
 void AttributionProxy::Initialize() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_isInitialized) {
         _logger.LogWarning("Attribution Proxy is already initialized");
         return;
@@ -64,6 +66,7 @@ void AttributionProxy::Initialize() {
 }
 
 void AttributionProxy::TrackEvent(const analytics_core::ProxyAnalyticsEventData& eventData) {
+    ENGINE_ASSERT_MAIN_THREAD();
     std::string token;
     if (!_configuration.TryGetEventToken(eventData.EventName(), token)) {
         _logger.LogWarning("No event token mapping found for event name: {0}. Event will not be tracked.",

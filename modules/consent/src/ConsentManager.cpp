@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "engine/core/MainThread.h"
 #include "engine/tasks/MainThreadDispatcher.h"
 
 namespace qmodules::consent {
@@ -53,6 +54,7 @@ bool ConsentManager::CanRequestAds() const {
 }
 
 engine::tasks::Task<ConsentStatus> ConsentManager::UpdateConsentInformationAsync() {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto source = std::make_shared<Source>();
     _consentTaskCompletionSource = source;
     sdk::consent::ConsentRequestParameters parameters;
@@ -123,6 +125,7 @@ void ConsentManager::OnFormDismissed(const std::shared_ptr<Source>& source,
 }
 
 engine::tasks::Task<ConsentStatus> ConsentManager::ShowPrivacyOptionsAsync() {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto source = std::make_shared<Source>();
     const int requirement = _library->GetPrivacyOptionsRequirementStatus();
     if (requirement == 2 || requirement == 0) {
@@ -142,6 +145,7 @@ engine::tasks::Task<ConsentStatus> ConsentManager::ShowPrivacyOptionsAsync() {
 }
 
 void ConsentManager::ResetConsentInformation() {
+    ENGINE_ASSERT_MAIN_THREAD();
     _library->Reset();
     _logger.LogInfo("Consent information has been reset");
     _isInitialized = false;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/assets/EmbeddedFiles.h"
+#include "engine/core/MainThread.h"
 #include "game_configuration/implementation/SettingsReference.h"
 
 namespace qmodules::game_configuration {
@@ -15,6 +16,7 @@ const GeneratedFileSettings& OfflineConfigDataLoader::Names() const {
 
 std::optional<std::string> OfflineConfigDataLoader::LoadText(const std::string& path,
                                                              const std::string& missingSuffix) {
+    ENGINE_ASSERT_MAIN_THREAD();
     std::optional<std::string> text = engine::assets::TextResources::Load(path);
     if (!text)
         GameConfigDebug::LogError("Couldn't find '" + path + "' file on a Resource folder" + missingSuffix);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/assets/EmbeddedFiles.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
 #include "engine/prefs/StoredPreferences.h"
 #include "game_configuration/data/ConfigJson.h"
@@ -44,6 +45,7 @@ std::optional<BaseVariantData> OfflineVariantSelector::LoadVariantData() const {
 }
 
 std::string OfflineVariantSelector::Select() {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto& prefs = engine::prefs::StoredPreferences::Instance();
     // The variants file is read even for a stored choice: only a listed name may form a path.
     std::optional<BaseVariantData> data = LoadVariantData();

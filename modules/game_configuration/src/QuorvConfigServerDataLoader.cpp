@@ -1,6 +1,7 @@
 #include "game_configuration/api/QuorvConfigServerDataLoader.h"
 
 #include "engine/assets/EmbeddedFiles.h"
+#include "engine/core/MainThread.h"
 #include "engine/prefs/StoredPreferences.h"
 #include "game_configuration/api/WebRequestHelper.h"
 #include "game_configuration/implementation/ConfigServerAddresses.h"
@@ -45,6 +46,7 @@ bool QuorvConfigServerDataLoader::IsCurrent(const State& state) const {
 }
 
 void QuorvConfigServerDataLoader::StartServerLoad(const State& state) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!m_configServerSettings) {
         OnLoginError(state, 0, "Invalid Config Server Settings");
         return;
@@ -160,6 +162,7 @@ bool QuorvConfigServerDataLoader::TryLoadDefaultConfig(const State& state) {
 }
 
 void QuorvConfigServerDataLoader::ClearConfigCache() {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto& prefs = StoredPreferences::Instance();
     prefs.DeleteKey(CACHED_GAME_CONFIG_KEY);
     prefs.DeleteKey(CACHED_DATA_VERSION_KEY);

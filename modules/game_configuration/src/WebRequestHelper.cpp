@@ -1,5 +1,6 @@
 #include "game_configuration/api/WebRequestHelper.h"
 
+#include "engine/core/MainThread.h"
 #include "game_configuration/implementation/GameConfigDebug.h"
 
 namespace qmodules::game_configuration {
@@ -14,12 +15,14 @@ std::shared_ptr<engine::http::HttpClient>& ClientSlot() {
 }  // namespace
 
 std::shared_ptr<engine::http::HttpClient> WebRequestHelper::Client() {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto& slot = ClientSlot();
     if (!slot) slot = std::make_shared<engine::http::HttpClient>();
     return slot;
 }
 
 void WebRequestHelper::SetClient(std::shared_ptr<engine::http::HttpClient> client) {
+    ENGINE_ASSERT_MAIN_THREAD();
     ClientSlot() = std::move(client);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/MainThread.h"
 #include "installation_token/implementation/Uuid7.h"
 
 namespace qmodules::installation_token {
@@ -49,6 +50,7 @@ bool InstallationTokenProvider::Store(const std::string& token) {
 }
 
 void InstallationTokenProvider::Initialize() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_cachedToken) {
         _logger.LogWarning("Already initialized.");
         return;
@@ -89,6 +91,7 @@ void InstallationTokenProvider::Initialize() {
 }
 
 InstallationTokenData InstallationTokenProvider::GetToken() const {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_cachedToken) throw std::logic_error("Token not initialized. Call Initialize() first.");
     return *_cachedToken;
 }

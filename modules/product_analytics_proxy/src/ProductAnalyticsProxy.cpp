@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <type_traits>
 #include <variant>
+#include "engine/core/MainThread.h"
 
 namespace qmodules::product_analytics_proxy {
 
@@ -43,6 +44,7 @@ ProductAnalyticsProxy::~ProductAnalyticsProxy() {
 }
 
 void ProductAnalyticsProxy::Initialize() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_productAnalytics) {
         _logger.LogWarning("ProductAnalytics Proxy is already initialized");
         return;
@@ -59,6 +61,7 @@ void ProductAnalyticsProxy::Initialize() {
 }
 
 void ProductAnalyticsProxy::TrackEvent(const analytics_core::ProxyAnalyticsEventData& eventData) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_productAnalytics) {
         _logger.LogWarning("ProductAnalytics Proxy is not initialized, event {0} is dropped",
                            eventData.EventName());

@@ -1,5 +1,6 @@
 #include "product_analytics_user_properties/api/ProductAnalyticsUserPropertiesProxy.h"
 
+#include "engine/core/MainThread.h"
 #include "sdk/product_analytics/ProductAnalyticsClient.h"
 
 namespace qmodules::product_analytics_user_properties {
@@ -25,6 +26,7 @@ void ProductAnalyticsUserPropertiesProxy::SetUserProperty(const std::string& key
     GetDefaultClient()->SetUserProperty(key, value);
 }
 void ProductAnalyticsUserPropertiesProxy::RemoveUserProperty(const std::string& key) {
+    ENGINE_ASSERT_MAIN_THREAD();
     GetDefaultClient()->UnsetUserProperty(key);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 #include "safe_area/api/Utils.h"
 
@@ -49,6 +50,7 @@ void ASafeArea::OnUpdate() {
 }
 
 void ASafeArea::UpdateLayout() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!IsActiveAndEnabled()) return;
     if (!m_rectTransform) m_rectTransform = GetComponent<engine::ui::RectTransform>();
     CalculateOffsets();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 
 namespace qmodules::safe_area {
@@ -12,6 +13,7 @@ bool Differs(float a, float b) {
 }  // namespace
 
 engine::Handle<CanvasChangeDetector> CanvasChangeDetector::GetDetector(engine::ui::Canvas& canvas) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (auto detector = canvas.Owner().GetComponent<CanvasChangeDetector>()) return detector;
     return canvas.Owner().AddComponent<CanvasChangeDetector>();
 }

@@ -1,4 +1,5 @@
 #include "secure_storage/api/AbstractSecureStorage.h"
+#include "engine/core/MainThread.h"
 
 #include <stdexcept>
 #include <string>
@@ -6,6 +7,7 @@
 namespace qmodules::secure_storage {
 
 void AbstractSecureStorage::Set(const std::string& key, const std::optional<std::string>& value) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (key.empty() || !value) {
         Logger.LogError("Invalid Set operation: Key is empty or value is null.");
         throw std::invalid_argument("Key must be non-empty and value must not be null");
@@ -21,6 +23,7 @@ void AbstractSecureStorage::Set(const std::string& key, const std::optional<std:
 }
 
 std::optional<std::string> AbstractSecureStorage::Get(const std::string& key) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (key.empty()) {
         Logger.LogError("Invalid Get operation: Key is empty.");
         throw std::invalid_argument("Key must be non-empty");
@@ -29,6 +32,7 @@ std::optional<std::string> AbstractSecureStorage::Get(const std::string& key) {
 }
 
 bool AbstractSecureStorage::Contains(const std::string& key) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (key.empty()) {
         Logger.LogError("Invalid Contains operation: Key is empty.");
         throw std::invalid_argument("Key must be non-empty");

@@ -1,4 +1,5 @@
 #include "secure_storage/implementation/AndroidSecureStorage.h"
+#include "engine/core/MainThread.h"
 
 #include <exception>
 #include <stdexcept>
@@ -14,6 +15,7 @@ AndroidSecureStorage::AndroidSecureStorage(bool isLoggingEnabled, std::shared_pt
 }
 
 void AndroidSecureStorage::Initialize() {
+    ENGINE_ASSERT_MAIN_THREAD();
     Logger.LogInfo("Initializing Android SecureStorage...");
     try {
         _sharedPreferences = _bridge->GetSharedPreferences(PreferencesName, IApplicationBridge::ModePrivate);

@@ -1,4 +1,5 @@
 #include "service_locator/api/ServiceLocatorContext.h"
+#include "engine/core/MainThread.h"
 
 #include <stdexcept>
 
@@ -30,6 +31,7 @@ int ServiceLocatorContext::GetHighestPowerOfTwo(int v) {
 }
 
 void ServiceLocatorContext::Register(std::uint16_t index, ServiceContainer container) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (index >= _directArray.size()) {
         _directArray.resize(static_cast<std::size_t>(GetHighestPowerOfTwo(index + 1)), 0);
         _logger.LogWarning("The size of context has grown, increase the directInitialSize at least to {0}",
@@ -43,6 +45,18 @@ void ServiceLocatorContext::Register(std::uint16_t index, ServiceContainer conta
     }
     _directArray[index] = n;
     _denseArray[n - 1] = std::move(container);
+    UpdateResolved(index);
+}
+
+void ServiceLocatorContext::UpdateResolved(std::uint16_t id) {
+    if (id >= kResolvedSize) return;
+    void* resolved = nullptr;
+    if (id < _directArray.size() && _directArray[id] != 0) {
+        const ServiceContainer& container = _denseArray[_directArray[id] - 1u];
+        // A factory not yet run must go through the slow path, which runs it.
+        if (_isComposed || !container.FactoryMethod) resolved = container.Instance.get();
+    }
+    _resolved[id] = resolved;
 }
 
 ServiceInstance ServiceLocatorContext::Build(std::size_t slot) {
@@ -65,6 +79,7 @@ ServiceInstance ServiceLocatorContext::Build(std::size_t slot) {
 }
 
 std::shared_ptr<void> ServiceLocatorContext::GetById(std::uint16_t id) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (id >= _directArray.size() || _directArray[id] == 0) return nullptr;
     const std::size_t slot = _directArray[id] - 1u;
     const ServiceContainer& container = _denseArray[slot];
@@ -72,10 +87,17 @@ std::shared_ptr<void> ServiceLocatorContext::GetById(std::uint16_t id) {
     ServiceInstance built = Build(slot);
     ServiceContainer& same = _denseArray[slot];
     same = ServiceContainer(built.Instance, std::move(same.TypeName));
+    UpdateResolved(id);
     return built.Instance;
 }
 
+void* ServiceLocatorContext::BorrowById(std::uint16_t id) {
+    // The context keeps the instance in its slot, so the pointer outlives this temporary.
+    return GetById(id).get();
+}
+
 void ServiceLocatorContext::CompleteComposition() {
+    ENGINE_ASSERT_MAIN_THREAD();
     // The length is re-read at every step: slots appended meanwhile are visited too.
     for (std::size_t i = 0; i < _denseArray.size(); ++i) {
         if (!_denseArray[i].FactoryMethod) continue;
@@ -83,11 +105,15 @@ void ServiceLocatorContext::CompleteComposition() {
         Register(built.Index, ServiceContainer(built.Instance, _denseArray[i].TypeName));
     }
     _isComposed = true;
+    // Every type now resolves to its slot's instance, whatever its slot holds.
+    for (std::size_t id = 0; id < kResolvedSize; ++id) UpdateResolved(static_cast<std::uint16_t>(id));
 }
 
 void ServiceLocatorContext::Dispose() {
+    ENGINE_ASSERT_MAIN_THREAD();
     _denseArray.clear();
     _directArray.clear();
+    _resolved.fill(nullptr);
     _currentDenseIndex = 0;
 }
 

@@ -142,6 +142,48 @@ TEST(ServiceLocatorContext, DisposeForgetsWithoutDisposing) {
     EXPECT_EQ(kept.use_count(), 1);
 }
 
+TEST(ServiceLocatorContext, BorrowedLookUpFollowsTheRulesOfGet) {
+    ServiceLocatorContext context;
+    AbstractContext& abstract = context;
+    // Through the concrete context and through the abstract one, borrowed and shared agree.
+    auto agree = [&]<class T>(const char* when) {
+        T* expected = context.Get<T>().get();
+        EXPECT_EQ(context.GetBorrowed<T>(), expected) << when;
+        EXPECT_EQ(abstract.GetBorrowed<T>(), expected) << when;
+        return expected;
+    };
+    EXPECT_EQ(agree.operator()<Svc<8>>("never registered"), nullptr);
+
+    auto instance = std::make_shared<Svc<9>>();
+    context.Set(instance);
+    EXPECT_EQ(agree.operator()<Svc<9>>("an instance"), instance.get());
+
+    int builds = 0;
+    context.SetFactory<Svc<10>>([&](AbstractContext&) {
+        ++builds;
+        return std::make_shared<Svc<10>>();
+    });
+    Svc<10>* early = context.GetBorrowed<Svc<10>>();  // a borrowed look-up runs the factory too
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(agree.operator()<Svc<10>>("built before composition"), early);
+
+    context.SetFactory<Svc<11>>([](AbstractContext&) { return std::shared_ptr<Svc<11>>(); });
+    context.CompleteComposition();
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(agree.operator()<Svc<10>>("after composition"), early);
+    EXPECT_EQ(agree.operator()<Svc<11>>("a factory that built nothing"), nullptr);
+
+    // Registered again, the type resolves to the newer instance.
+    auto newer = std::make_shared<Svc<9>>();
+    context.Set(newer);
+    EXPECT_EQ(agree.operator()<Svc<9>>("registered again"), newer.get());
+
+    context.Dispose();
+    EXPECT_EQ(agree.operator()<Svc<9>>("disposed"), nullptr);
+    EXPECT_EQ(agree.operator()<Svc<10>>("disposed"), nullptr);
+}
+
 TEST(ServiceLocatorContext, HighestPowerOfTwo) {
     const std::pair<int, int> cases[] = {{1, 1}, {2, 2}, {3, 4}, {129, 256}, {256, 256}};
     for (auto [v, expected] : cases) EXPECT_EQ(ServiceLocatorContext::GetHighestPowerOfTwo(v), expected) << v;

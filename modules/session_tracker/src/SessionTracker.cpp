@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Time.h"
 #include "engine/platform/UtcClock.h"
 #include "engine/tasks/Awaiters.h"
@@ -43,6 +44,7 @@ SessionTracker::~SessionTracker() {
 }
 
 void SessionTracker::Initialize(std::shared_ptr<session_data::ISessionData> sessionData) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!sessionData) throw std::invalid_argument("SessionTracker needs a session record");
     if (_sessionData) throw std::logic_error("SessionTracker is already initialized");
     _logger.LogInfo("Initializing session tracker");
@@ -62,6 +64,7 @@ void SessionTracker::Initialize(std::shared_ptr<session_data::ISessionData> sess
 }
 
 SessionDataSnapshot SessionTracker::GetSessionData() const {
+    ENGINE_ASSERT_MAIN_THREAD();
     return _sessionData ? SessionDataSnapshot(*_sessionData) : SessionDataSnapshot();
 }
 
@@ -127,6 +130,7 @@ engine::tasks::Task<void> SessionTracker::UpdateLoopAsync(engine::tasks::Cancell
 }
 
 void SessionTracker::FrameStep() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_isSessionActive) return;
     if (!_isInterrupted || _isNaturalInterruption) {
         const std::int64_t now = _clocks.utcNowMilliseconds();
@@ -214,6 +218,7 @@ NaturalInterruption SessionTracker::StartNaturalInterruption() {
 }
 
 void SessionTracker::Dispose() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_pauseSubscription) _pauseSubscription->Dispose();
     if (_focusSubscription) _focusSubscription->Dispose();
     _pauseSubscription = nullptr;

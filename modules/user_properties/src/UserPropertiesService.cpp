@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/MainThread.h"
 #include "user_properties/api/UserPropertiesStorageHandler.h"
 
 namespace qmodules::user_properties {
@@ -17,6 +18,7 @@ UserPropertiesService::~UserPropertiesService() = default;
 
 template <class T>
 void UserPropertiesService::Set(DeferredProperties<T>& deferred, const std::string& key, const T& value) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_isInitialized) {
         deferred.Set(key, value);
         return;
@@ -51,6 +53,7 @@ void UserPropertiesService::SetUserProperty(const std::string& key, const char* 
 }
 
 void UserPropertiesService::RemoveUserProperty(const std::string& key) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_isInitialized) {
         _deferredBoolProperties.Remove(key);
         _deferredDoubleProperties.Remove(key);
@@ -76,6 +79,7 @@ void UserPropertiesService::Replay(IUserPropertiesProxy& proxy) const {
 }
 
 void UserPropertiesService::Initialize(std::vector<std::shared_ptr<IUserPropertiesProxy>> proxies) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_isInitialized) {
         _logger.LogWarning("UserPropertiesManager is already initialized");
         return;

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include "engine/core/MainThread.h"
 
 namespace qmodules::user_properties {
 
@@ -53,6 +54,7 @@ engine::tasks::Task<void> UserPropertiesStorageHandler::Initialize(
 }
 
 engine::tasks::Task<bool> UserPropertiesStorageHandler::LoadTrackersAsync() {
+    ENGINE_ASSERT_MAIN_THREAD();
     OperationResult result = co_await _storage->ReadAsync(std::string(StorageKey), OperationPriority::High);
     if (!result.IsCompleted || result.Content.empty()) {
         // A missing record has no message; an unreadable one says why.
@@ -142,6 +144,7 @@ std::string UserPropertiesStorageHandler::BuildRecord() {
 }
 
 engine::tasks::Task<void> UserPropertiesStorageHandler::SaveTrackersAsync() {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto self = shared_from_this();
     std::string text = BuildRecord();
     OperationResult result =

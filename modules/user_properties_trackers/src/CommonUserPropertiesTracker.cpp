@@ -3,6 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "engine/core/MainThread.h"
 #include "engine/platform/UtcClock.h"
 #include "value_logger/implementation/CompositeFormat.h"
 
@@ -41,6 +42,7 @@ void CommonUserPropertiesTracker::OnAttributionChanged(const attribution_proxy::
 }
 
 void CommonUserPropertiesTracker::Initialize() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_attributionProxy) throw std::logic_error("CommonUserPropertiesTracker has no AttributionProxy");
     if (_attributionChangedSubscription.IsActive()) return;
     _attributionChangedSubscription = _attributionProxy->AttributionChanged().Add(

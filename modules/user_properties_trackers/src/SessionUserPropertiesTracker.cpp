@@ -1,6 +1,7 @@
 #include "user_properties_trackers/api/SessionUserPropertiesTracker.h"
 
 #include <stdexcept>
+#include "engine/core/MainThread.h"
 
 namespace qmodules::user_properties_trackers {
 
@@ -34,6 +35,7 @@ void SessionUserPropertiesTracker::SetTimeSpentInGame(float value) {
 }
 
 void SessionUserPropertiesTracker::UpdateTimeSpentInGame() {
+    ENGINE_ASSERT_MAIN_THREAD();
     const auto snapshot = _sessionTracker->GetSessionData();
     if (snapshot.IsCompleted) return;
     if (_isFirstTimeUpdate) {
@@ -82,6 +84,7 @@ void SessionUserPropertiesTracker::OnSessionEnded(const session_tracker::Session
 }
 
 void SessionUserPropertiesTracker::Initialize() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_analyticsService) throw std::logic_error("SessionUserPropertiesTracker has no AnalyticsService");
     if (_analyticsPreProcessorSubscription) return;
     _sessionEndedSubscription = _sessionTracker->SessionEnded.Add(

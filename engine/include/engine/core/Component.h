@@ -8,8 +8,10 @@
 //   OnDestroy once, when it is destroyed (only if OnCreate ran);
 //   OnApplicationPause / OnApplicationFocus, OnCollisionEnter, OnTriggerEnter / OnTriggerExit.
 // An exception thrown by a hook is written to the debug log; the frame goes on.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
@@ -80,7 +82,27 @@ class Component : public std::enable_shared_from_this<Component> {
     friend class Scene;
     friend class SceneObject;
 
+    // The hooks a component class overrides, one bit each, known from its type when it is added: a
+    // hook that T names as a member of a class other than Component is overridden, and so is one
+    // that cannot be named here (an override that T keeps protected or private).
+    enum HookBit : std::uint16_t {
+        kStartHook = 1 << 0,
+        kUpdateHook = 1 << 1,
+        kLateUpdateHook = 1 << 2,
+        kFixedStepHook = 1 << 3,
+        kPauseHook = 1 << 4,
+        kFocusHook = 1 << 5,
+        kCollisionEnterHook = 1 << 6,
+        kTriggerEnterHook = 1 << 7,
+        kTriggerExitHook = 1 << 8,
+        kAllHooks = 0x1FF,
+    };
+    template <class T>
+    static constexpr std::uint16_t HooksOf();
+    bool Overrides(HookBit hook) const { return (_hooks & hook) != 0; }
+
     SceneObject* _owner = nullptr;
+    std::uint16_t _hooks = kAllHooks;
     bool _enabled = true;
     bool _created = false;
     bool _shown = false;
@@ -90,5 +112,30 @@ class Component : public std::enable_shared_from_this<Component> {
     bool _startQueued = false;
     std::unique_ptr<tasks::CancellationTokenSource> _destroySource;
 };
+
+#define PEGHERO_HOOK_BIT(hook, bit, ...)                                                        \
+    if constexpr (requires { &T::hook; }) {                                                     \
+        if (!std::is_same_v<decltype(&T::hook), void (Component::*)(__VA_ARGS__)>) mask |= bit; \
+    } else {                                                                                    \
+        mask |= bit;                                                                            \
+    }
+
+template <class T>
+constexpr std::uint16_t Component::HooksOf() {
+    static_assert(std::is_base_of_v<Component, T>);
+    std::uint16_t mask = 0;
+    PEGHERO_HOOK_BIT(OnStart, kStartHook)
+    PEGHERO_HOOK_BIT(OnUpdate, kUpdateHook)
+    PEGHERO_HOOK_BIT(OnLateUpdate, kLateUpdateHook)
+    PEGHERO_HOOK_BIT(OnFixedStep, kFixedStepHook)
+    PEGHERO_HOOK_BIT(OnApplicationPause, kPauseHook, bool)
+    PEGHERO_HOOK_BIT(OnApplicationFocus, kFocusHook, bool)
+    PEGHERO_HOOK_BIT(OnCollisionEnter, kCollisionEnterHook, const Collision&)
+    PEGHERO_HOOK_BIT(OnTriggerEnter, kTriggerEnterHook, const Collision&)
+    PEGHERO_HOOK_BIT(OnTriggerExit, kTriggerExitHook, const Collision&)
+    return mask;
+}
+
+#undef PEGHERO_HOOK_BIT
 
 }  // namespace engine

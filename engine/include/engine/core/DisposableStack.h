@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/IDisposable.h"
+#include "engine/core/MainThread.h"
 
 namespace engine {
 
@@ -18,11 +19,13 @@ class DisposableStack {
     explicit DisposableStack(std::size_t capacity) { _entries.reserve(capacity); }
 
     void Push(std::shared_ptr<IDisposable> disposable) {
+        ENGINE_ASSERT_MAIN_THREAD();
         if (!disposable) throw std::invalid_argument("A null disposable cannot be pushed");
         _entries.push_back(std::move(disposable));
     }
 
     void DisposeAll() {
+        ENGINE_ASSERT_MAIN_THREAD();
         for (std::size_t i = _entries.size(); i > 0; --i) {
             // A copy keeps the entry alive even if its Dispose pushes onto this stack.
             std::shared_ptr<IDisposable> entry = _entries[i - 1];

@@ -20,17 +20,16 @@ class Handle {
   public:
     Handle() = default;
     Handle(std::nullptr_t) {}  // NOLINT
-    explicit Handle(std::weak_ptr<T> target) : _target(std::move(target)) {}
-    Handle(const std::shared_ptr<T>& target) : _target(target) {}  // NOLINT
+    explicit Handle(std::weak_ptr<T> target) : _target(std::move(target)), _raw(_target.lock().get()) {}
+    Handle(const std::shared_ptr<T>& target) : _target(target), _raw(target.get()) {}  // NOLINT
     template <class U>
     requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other)
-        : _target(other.Weak()) {}  // NOLINT
+        : _target(other._target), _raw(other._raw) {}  // NOLINT
 
-    // The target, or null when there is none or it was destroyed.
-    T* Get() const {
-        T* p = _target.lock().get();
-        return p && !detail::IsDestroyed(p) ? p : nullptr;
-    }
+    // The target, or null when there is none or it was destroyed. Handles live on the main thread,
+    // where nothing can free the target between the test and the use, so the test reads the
+    // ownership count instead of taking a reference.
+    T* Get() const { return _raw && !_target.expired() && !detail::IsDestroyed(_raw) ? _raw : nullptr; }
     std::shared_ptr<T> Lock() const {
         auto p = _target.lock();
         return p && !detail::IsDestroyed(p.get()) ? p : nullptr;
@@ -52,7 +51,11 @@ class Handle {
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
 
   private:
+    template <class U>
+    friend class Handle;
+
     std::weak_ptr<T> _target;
+    T* _raw = nullptr;  // the target's address, used only while _target has not expired
 };
 
 }  // namespace engine

@@ -1,10 +1,22 @@
 #pragma once
 // Scene: the tree of scene objects and the driver of their components' hooks. The frame loop calls
-// the Run* phases; everything else is called by game code on the main thread.
+// the Run* phases and the physics layer the Deliver* ones; everything else is called by game code on
+// the main thread.
+//
+// Passes: the scene keeps one list per per-frame hook (update, late update, fixed step, application
+// pause and focus). A component joins the lists of the hooks its class overrides, found from its
+// type when it is added, and a pass visits only that list, in the order the components were added.
+// A component is visited while it is started, shown (active and enabled) and not destroyed, checked
+// right before its hook: one switched off or hidden by an earlier hook of the same pass is skipped,
+// and one added during a pass waits for the next. Contact hooks likewise reach only the receiver's
+// components that override them.
 //
 // Destruction is deferred: Destroy marks an object and the end-of-frame phase runs its hide and
-// destroy hooks, detaches it and frees it; handles to it read null from then on. Instantiate runs a
-// template's builder and then the creation and show hooks of the whole new tree before returning.
+// destroy hooks, detaches it and frees it; handles to it read null from then on. An object marked
+// during a pass still gets the rest of that frame's hooks. Clear destroys at once, even from inside
+// a pass: the pass skips what it destroyed, and memory is freed only when no pass is running.
+// Instantiate runs a template's builder and then the creation and show hooks of the whole new tree
+// before returning.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,6 +73,16 @@ class Scene {
     void DeliverTriggerEnter(SceneObject& receiver, const Collision& contact);
     void DeliverTriggerExit(SceneObject& receiver, const Collision& contact);
 
+    // How many components each pass would visit (those whose class overrides its hook, shown or
+    // not), for tests and diagnostics.
+    std::size_t UpdateListSize() const { return _updates.size(); }
+    std::size_t LateUpdateListSize() const { return _lateUpdates.size(); }
+    std::size_t FixedStepListSize() const { return _fixedSteps.size(); }
+
+  private:
+    friend class SceneObject;
+    friend class Component;
+
     // Called by SceneObject and Component.
     void OnComponentAdded(Component& component);
     void OnActiveChanged(SceneObject& object, bool nowActive);
@@ -70,7 +92,6 @@ class Scene {
     void AddRoot(std::shared_ptr<SceneObject> object);
     std::shared_ptr<SceneObject> TakeRoot(SceneObject* object);
 
-  private:
     template <class Fn>
     void Invoke(Component& component, const char* hook, Fn&& fn);
     void Create(Component& c);
@@ -81,14 +102,24 @@ class Scene {
     void Deactivate(SceneObject& object);
     void DestroyNow(SceneObject& object);
     void MarkDestroyed(SceneObject& object);
+    void Compact();
     template <class Fn>
-    void ForEachLive(Fn&& fn);
+    void RunPass(std::vector<Component*>& list, Fn&& fn);
     template <class Hook>
-    void DeliverContact(SceneObject& receiver, const char* name, Hook&& hook);
+    void DeliverContact(SceneObject& receiver, std::uint16_t bit, const char* name, Hook&& hook);
 
     std::vector<std::shared_ptr<SceneObject>> _roots;
-    std::vector<Component*> _components;  // every live component in creation order
+    // Per-hook lists in the order components were added; destroyed entries are compacted away
+    // once no pass runs.
+    std::vector<Component*> _updates;
+    std::vector<Component*> _lateUpdates;
+    std::vector<Component*> _fixedSteps;
+    std::vector<Component*> _pauses;
+    std::vector<Component*> _focuses;
     std::vector<Component*> _startQueue;
+    // Objects destroyed at once, kept allocated until the lists no longer name their components.
+    std::vector<std::shared_ptr<SceneObject>> _graveyard;
+    int _passDepth = 0;
     std::vector<Component*> _batch;  // components made while a template is being built
     int _batchDepth = 0;
     std::vector<std::weak_ptr<SceneObject>> _destroyQueue;

@@ -2,6 +2,7 @@
 // SceneObject: a named node of the scene tree with a transform and components. Objects are made by
 // the Scene (CreateObject, Instantiate) and owned by their parent, or by the scene when they are
 // roots; hold them through Handle<SceneObject>.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     Handle<T> AddComponent(Args&&... args) {
         auto component = std::make_shared<T>(std::forward<Args>(args)...);
         T* raw = component.get();
-        AttachComponent(component);
+        AttachComponent(component, Component::HooksOf<T>());
         return Handle<T>(std::weak_ptr<T>(std::static_pointer_cast<T>(raw->shared_from_this())));
     }
 
@@ -97,7 +98,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     friend class Scene;
     friend class Component;
 
-    void AttachComponent(std::shared_ptr<Component> component);
+    void AttachComponent(std::shared_ptr<Component> component, std::uint16_t hooks);
 
     template <class T>
     void CollectInChildren(std::vector<Handle<T>>& out, bool includeInactive) const {

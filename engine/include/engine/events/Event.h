@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/IDisposable.h"
+#include "engine/core/MainThread.h"
 
 namespace engine::events {
 
@@ -46,6 +47,7 @@ class Event {
     Event& operator=(const Event&) = delete;
 
     [[nodiscard]] Subscription Add(Handler handler) {
+        ENGINE_ASSERT_MAIN_THREAD();
         std::uint64_t id = _state->nextId++;
         _state->handlers.push_back({id, std::make_shared<Handler>(std::move(handler))});
         std::weak_ptr<State> weak = _state;
@@ -56,6 +58,7 @@ class Event {
     void Remove(Subscription& subscription) { subscription.Dispose(); }
 
     void Invoke(Args... args) const {
+        ENGINE_ASSERT_MAIN_THREAD();
         auto snapshot = _state->handlers;
         for (auto& entry : snapshot) {
             if (!_state->Contains(entry.id)) continue;

@@ -10,10 +10,12 @@
 //   8. render                              (systems: OnRender)
 //   9. end-of-frame destruction
 // Systems (physics, tweens, renderer, input) plug in through IFrameSystem. Exceptions from any
-// phase are written to the debug log and the frame goes on.
+// phase are written to the debug log and the frame goes on. The thread that makes a loop is the
+// main thread while the loop lives (see engine/core/MainThread.h); run it there.
 #include <memory>
 #include <vector>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/loop/Clock.h"
@@ -58,6 +60,7 @@ class FrameLoop {
     void Shutdown();
 
   private:
+    MainThreadScope _mainThread;  // first: outlives every other member
     std::unique_ptr<IClock> _clock;
     std::unique_ptr<tasks::Scheduler> _scheduler;
     std::unique_ptr<Scene> _scene;

@@ -33,8 +33,22 @@ enum class DisplayMode {
     Null,       // draws nothing; keeps the frame size so that layout and input mapping still work
 };
 
+// A size in whole pixels (for a window: the desktop's screen coordinates).
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelSize&) const = default;
+};
+
+// The largest size of `aspect` (width / height) that fits both `limit` and `usable`, in whole
+// pixels and at least 1 x 1; `usable` empty (a display that reports no area) leaves only the limit.
+PixelSize FitWindowSize(PixelSize usable, PixelSize limit, float aspect);
+
 struct RenderOptions {
     DisplayMode mode = DisplayMode::Window;
+    // Offscreen and null displays measure exactly this. A window is at most this big: it opens at
+    // the largest size of `aspect` that fits both this and the usable area of its display (without
+    // panels, docks and its own borders), centred there, and the player may resize it.
     int width = 450;
     int height = 975;
     std::string title = "Peg Hero";
@@ -87,11 +101,14 @@ class RenderSystem final : public loop::IFrameSystem {
     void RemoveOverlay(IOverlay* overlay);
 
     // At the render phase of frame `frame` (Time::FrameCount()), writes the frame as a PNG to
-    // `path`, then calls `done` with whether it was written (and why not).
+    // `path`, then calls `done` with whether it was written (and why not). An offscreen display
+    // draws only the frames it captures: nobody sees the others.
     void ScheduleScreenshot(std::string path, long long frame,
                             std::function<void(bool written, const std::string& error)> done = {});
     // Draws the scene as it stands and reads the frame back; empty in Null mode.
     std::optional<FrameImage> Capture();
+    // Frames drawn by the render phase so far.
+    long long FramesDrawn() const { return _framesDrawn; }
 
     // Glyph images rasterised for world texts so far (0 for the null display): a text whose
     // characters were all drawn before at its size adds none.
@@ -120,6 +137,7 @@ class RenderSystem final : public loop::IFrameSystem {
         std::function<void(bool, const std::string&)> done;
     };
     std::vector<PendingShot> _shots;
+    long long _framesDrawn = 0;
     RenderSystem* _previous = nullptr;
 };
 

@@ -7,7 +7,11 @@
 // position to the frame's centre.
 // A canvas below another is an ordinary element that can hide its subtree: while disabled (or
 // inactive) nothing under it is drawn or pressed. Root canvases draw in ascending sorting order,
-// then in scene order; elements draw in hierarchy order, children over their parents. Main thread.
+// then in scene order; elements draw in hierarchy order, children over their parents.
+// Shown canvases are registered, so finding the root canvases (every press and every drawn frame
+// does) looks at the canvases only, never at the rest of the scene. Main thread only.
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -38,6 +42,12 @@ class Canvas : public Component {
     void Layout();
     // Lays out every root canvas of the scene.
     static void LayoutAll(Scene& scene);
+    // The scene's root canvases that are shown, in drawing order.
+    static std::vector<Canvas*> RootCanvases(Scene& scene);
+
+  protected:
+    void OnShow() override;
+    void OnHide() override;
 
   private:
     Vec2 _referenceResolution = kReferenceResolution;

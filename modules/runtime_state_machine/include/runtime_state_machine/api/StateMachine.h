@@ -103,6 +103,7 @@ class StateMachine final : public engine::IDisposable {
 
     // Throws std::invalid_argument for a null hook, std::logic_error for one already attached.
     void AddHook(std::shared_ptr<IStateMachineHook> hook) {
+        ENGINE_ASSERT_MAIN_THREAD();
         if (!hook) throw std::invalid_argument("A null hook cannot be attached to the state machine");
         for (const auto& attached : _hooks) {
             if (attached == hook) {
@@ -118,6 +119,7 @@ class StateMachine final : public engine::IDisposable {
 
     // Enters the initial state. Throws RuntimeStateMachineException at once when already started.
     engine::tasks::Task<void> Start(engine::tasks::CancellationToken cancellationToken = {}) {
+        ENGINE_ASSERT_MAIN_THREAD();
         if (_isStarted) {
             throw RuntimeStateMachineException("'" + std::string(ClassName) + "' is already started.");
         }
@@ -129,10 +131,12 @@ class StateMachine final : public engine::IDisposable {
     // disposed) and when the trigger is not allowed for the current state.
     engine::tasks::Task<void> Fire(TTrigger trigger,
                                    engine::tasks::CancellationToken cancellationToken = {}) {
+        ENGINE_ASSERT_MAIN_THREAD();
         return FireInternal(trigger, std::move(cancellationToken));
     }
 
     void Dispose() override {
+        ENGINE_ASSERT_MAIN_THREAD();
         std::shared_ptr<StateBase> instance = std::move(_stateInfo.Instance);
         _stateInfo = StateInfo{};
         if (instance && !instance->IsDisposed()) instance->Dispose();

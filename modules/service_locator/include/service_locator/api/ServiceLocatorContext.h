@@ -74,6 +74,7 @@ class ServiceLocatorContext final : public AbstractContext, public engine::IDisp
     std::shared_ptr<T> Get() {
         return std::static_pointer_cast<T>(GetById(ContextEntity<T>::Id()));
     }
+    using AbstractContext::GetBorrowed;
 
     void CompleteComposition();
     void Dispose() override;
@@ -89,10 +90,13 @@ class ServiceLocatorContext final : public AbstractContext, public engine::IDisp
 
   protected:
     std::shared_ptr<void> GetById(std::uint16_t id) override;
+    void* BorrowById(std::uint16_t id) override;
 
   private:
     void Register(std::uint16_t index, ServiceContainer container);
     ServiceInstance Build(std::size_t slot);
+    // Refreshes the borrowed-look-up entry of type id `id` from its current slot.
+    void UpdateResolved(std::uint16_t id);
 
     value_logger::Logger _logger;
     std::uint16_t _currentDenseIndex = 0;
