@@ -121,7 +121,8 @@ TEST(CombatRun, EnemiesKillAnUnarmedHeroAndTheLossIsRequestedOnce) {
     EXPECT_EQ(hero.LoseRequests(), 1);
     EXPECT_EQ(hero._characterHealthDisplay->HealthText(), "0");
     auto* popups = run->PopupManager().Get();
-    if (popups && popups->GetPopup(PopupType::Lose)) EXPECT_TRUE(popups->IsShown(PopupType::Lose));
+    ASSERT_NE(popups, nullptr);
+    EXPECT_TRUE(popups->IsShown(PopupType::Lose));
     engine::Time::SetTimeScale(1);  // whatever the lose popup paused, the enemies keep striking
     h.RunFrames(5 * kFramesPerSecond);
     EXPECT_EQ(hero.LoseRequests(), 1);

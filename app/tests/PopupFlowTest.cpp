@@ -48,13 +48,7 @@ const bool kSetupOverride = [] {
 using apptest::InMenu;
 using apptest::Run;
 using apptest::Settled;
-
-// Starts the game, waits for the menu and starts a run.
-const CoreGameplayContext* StartRun(GameHarness& h) {
-    h.Start();
-    if (!h.RunUntil([&] { return InMenu(h) && Settled(h); })) return nullptr;
-    return apptest::PlayAndWait(h);
-}
+using apptest::StartRun;
 
 }  // namespace
 

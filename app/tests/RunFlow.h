@@ -34,4 +34,11 @@ inline const game::CoreGameplayContext* PlayAndWait(GameHarness& h) {
     return Run(h);
 }
 
+// Starts the game, waits for the settled menu and plays; the run's context, or null.
+inline const game::CoreGameplayContext* StartRun(GameHarness& h) {
+    h.Start();
+    if (!h.RunUntil([&] { return InMenu(h) && Settled(h); })) return nullptr;
+    return PlayAndWait(h);
+}
+
 }  // namespace apptest

@@ -5,6 +5,7 @@
 #include "engine/assets/AssetSystem.h"
 #include "engine/assets/EmbeddedFiles.h"
 #include "engine/assets/SettingsAsset.h"
+#include "engine/assets/SettingsReference.h"
 #include "engine/testing/TestLoop.h"
 
 using namespace engine;
@@ -14,16 +15,33 @@ namespace {
 struct SpeedSettings : SettingsAsset {
     float speed = 1;
     std::string label = "none";
+    int laps = 0;
     void Deserialize(const nlohmann::json& j) override {
         ReadField(j, "speed", speed);
+        ReadField(j, "laps", laps);
         ReadField(j, "label", label);
     }
 };
+struct LinkedSettings : SettingsAsset {
+    std::shared_ptr<LinkedSettings> next;
+    void Deserialize(const nlohmann::json& j) override {
+        next = ReadSettingsReference<LinkedSettings>(j, "next");
+    }
+};
 
-const std::array<EmbeddedFile, 3> kFiles{{
+const std::array<EmbeddedFile, 12> kFiles{{
+    {"settings/TooFast.json", R"({"class": "SpeedSettings", "speed": 1e39})"},
+    {"settings/TooManyLaps.json", R"({"class": "SpeedSettings", "laps": 3e9})"},
+    {"settings/MostLaps.json", R"({"class": "SpeedSettings", "laps": 2147483647.5, "speed": -3.4e38})"},
+    {"settings/Overflow.json", R"({"class": "SpeedSettings", "speed": 1e400})"},
+    {"settings/Self.json", R"({"class": "LinkedSettings", "next": "Self"})"},
+    {"settings/Ping.json", R"({"class": "LinkedSettings", "next": "Pong"})"},
+    {"settings/Pong.json", R"({"class": "LinkedSettings", "next": "Ping"})"},
+    {"settings/Chain.json", R"({"class": "LinkedSettings", "next": "End"})"},
     {"settings/Fast.json", R"({"class": "SpeedSettings", "speed": 5})"},
     {"settings/Broken.json", R"({"class": "SpeedSettings", "speed": "fast"})"},
     {"resources/Configs/Hello.json", R"({"hello": 1})"},
+    {"settings/End.json", R"({"class": "LinkedSettings"})"},
 }};
 
 class AssetSystemTest : public ::testing::Test {
@@ -31,6 +49,7 @@ class AssetSystemTest : public ::testing::Test {
     void SetUp() override {
         EmbeddedFiles::Install(kFiles);
         SettingsRegistry::Instance().Register<SpeedSettings>("SpeedSettings");
+        SettingsRegistry::Instance().Register<LinkedSettings>("LinkedSettings");
     }
     void TearDown() override { EmbeddedFiles::Uninstall(kFiles); }
     engine::testkit::TestLoop loop;
@@ -58,6 +77,33 @@ TEST_F(AssetSystemTest, SettingsAssetsReadTheirFieldsAndKeepDefaults) {
     EXPECT_EQ(asset->speed, 5);
     EXPECT_EQ(asset->label, "none");
     EXPECT_THROW(AssetSystem::Instance().LoadNow("Broken"), std::runtime_error);
+    // A number no double holds is a JSON error like any other, and so is one beyond its field.
+    for (const char* key : {"Overflow", "TooFast", "TooManyLaps"}) {
+        SCOPED_TRACE(key);
+        EXPECT_THROW(SettingsRegistry::Instance().Load(key), std::runtime_error);
+    }
+    auto most = std::dynamic_pointer_cast<SpeedSettings>(SettingsRegistry::Instance().Load("MostLaps"));
+    ASSERT_TRUE(most);
+    EXPECT_EQ(most->laps, 2147483647);
+    EXPECT_EQ(most->speed, -3.4e38f);
+}
+
+TEST_F(AssetSystemTest, ASettingsAssetThatRefersToItselfFailsTheLoad) {
+    for (const char* key : {"Self", "Ping"}) {
+        SCOPED_TRACE(key);
+        try {
+            SettingsRegistry::Instance().Load(key);
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("refers to itself"), std::string::npos) << e.what();
+        }
+    }
+    // A chain without a loop still loads, and so does an asset loaded again after a failure.
+    for (int i = 0; i < 2; ++i) {
+        auto chain = std::dynamic_pointer_cast<LinkedSettings>(SettingsRegistry::Instance().Load("Chain"));
+        ASSERT_TRUE(chain && chain->next);
+        EXPECT_EQ(chain->next->next, nullptr);
+    }
 }
 
 TEST_F(AssetSystemTest, UnknownKeyFailsTheLoad) {

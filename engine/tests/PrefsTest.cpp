@@ -121,6 +121,23 @@ TEST(StoredPreferences, EveryEntryThatReadsIsKeptAndTheFileAsItWasIsKeptAside) {
     }
 }
 
+TEST(StoredPreferences, AStringThatIsNotUtf8DoesNotKeepTheOthersFromBeingSaved) {
+    platform::PosixFileSystem fs;
+    const std::string path = TempDir() + "/prefs.json";
+    {
+        prefs::StoredPreferences p(fs, path);
+        p.SetInt("BackgroundNum", 3);
+        p.SetString("bytes", "ok \xff\xc3 end");
+        log::ScopedLogCapture capture;
+        p.Save();
+        EXPECT_FALSE(capture.Contains(log::LogType::Error, "could not be saved"));
+    }
+    prefs::StoredPreferences p(fs, path);
+    EXPECT_EQ(p.GetInt("BackgroundNum"), 3);
+    EXPECT_EQ(p.GetString("bytes"), "ok \xEF\xBF\xBD\xEF\xBF\xBD end");
+    EXPECT_FALSE(fs.Exists(path + ".unreadable"));
+}
+
 TEST(StoredPreferences, AFileThatCannotBeReadIsNeverSavedOver) {
     platform::PosixFileSystem fs;
     const std::string dir = TempDir();

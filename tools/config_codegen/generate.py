@@ -261,7 +261,7 @@ def gen_config_data(schema):
     h.append(ns_close(ns))
 
     c = [BANNER, f"#include \"{INCLUDE_DIR}/{master}.h\"\n\n", "#include <set>\n\n",
-         "#include \"game_configuration/data/ConfigJson.h\"\n\n", ns_open(ns), "\n",
+         "#include \"engine/core/MainThread.h\"\n#include \"game_configuration/data/ConfigJson.h\"\n\n", ns_open(ns), "\n",
          "namespace json_mapping = qmodules::game_configuration::json_mapping;\n\n"]
     c.append("namespace {\n")
     c.append("template <class Row>\n")
@@ -291,6 +291,7 @@ def gen_config_data(schema):
         c.append("}\n\n")
     for t in tables:
         c.append(f"const {q(t['class'])}* {master}::Get{t['class']}(std::string_view id) const {{\n")
+        c.append("    ENGINE_ASSERT_MAIN_THREAD();  // the first lookup builds the table's map\n")
         c.append(f"    return GetMap({t['key']}, {t['key']}Map, id);\n")
         c.append("}\n\n")
     c.append(f"void {master}::ReadJson(const nlohmann::json& json) {{\n")

@@ -1,6 +1,8 @@
 #include "engine/assets/SettingsAsset.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/assets/EmbeddedFiles.h"
 
@@ -34,10 +36,19 @@ std::shared_ptr<SettingsAsset> SettingsRegistry::Create(const nlohmann::json& fi
 std::shared_ptr<SettingsAsset> SettingsRegistry::Load(const std::string& key) const {
     auto data = EmbeddedFiles::Find("settings/" + key + ".json");
     if (!data) throw std::runtime_error("no settings asset '" + key + "'");
+    // The keys whose files are being read on this thread: an asset that refers back to one of them
+    // would otherwise be read again and again until the stack runs out.
+    thread_local std::vector<std::string> loading;
+    if (std::find(loading.begin(), loading.end(), key) != loading.end())
+        throw std::runtime_error("settings asset '" + key + "' refers to itself");
+    loading.push_back(key);
+    struct Pop {
+        ~Pop() { loading.pop_back(); }
+    } pop;
     std::shared_ptr<SettingsAsset> asset;
     try {
         asset = Create(nlohmann::json::parse(*data));
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number beyond a double
         throw std::runtime_error("settings asset '" + key + "' is not valid JSON: " + e.what());
     } catch (const std::runtime_error& e) {
         throw std::runtime_error("settings asset '" + key + "': " + e.what());

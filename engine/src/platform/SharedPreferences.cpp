@@ -45,6 +45,31 @@ void AppendUtf8(std::string& out, unsigned long cp) {
     }
 }
 
+// Readies a parsed file for being written again. A value read from a single-quoted attribute may
+// hold '"', which would end the double-quoted form that Write gives every attribute; as a reference
+// it reads back the same. A map file nests three levels; one nested far deeper is no map file, and
+// its indented form would grow with the square of its depth.
+class LoadedTreeCheck final : public pugi::xml_tree_walker {
+  public:
+    static constexpr int kMaxDepth = 64;
+    bool tooDeep = false;
+
+    bool for_each(pugi::xml_node& node) override {
+        if (depth() >= kMaxDepth) {
+            tooDeep = true;
+            return false;
+        }
+        for (pugi::xml_attribute attribute : node.attributes()) {
+            const std::string_view value = attribute.value();
+            if (value.find('"') == std::string_view::npos) continue;
+            std::string quoted;
+            for (char c : value) quoted += c == '"' ? std::string_view("&quot;") : std::string_view(&c, 1);
+            attribute.set_value(quoted.c_str());
+        }
+        return true;
+    }
+};
+
 // The value of an entry: its text children in order, references decoded; CDATA taken as it stands.
 std::string TextOf(pugi::xml_node entry) {
     std::string text;
@@ -120,11 +145,15 @@ class SharedPreferencesFile final : public ISharedPreferences,
             const std::string text = _fs->ReadAll(_path);
             pugi::xml_document parsed;
             pugi::xml_parse_result result = parsed.load_buffer(text.data(), text.size(), kParseOptions);
-            if (result && parsed.child("map")) {
+            LoadedTreeCheck check;
+            if (result && parsed.child("map") && parsed.traverse(check)) {
                 _document.reset(parsed);
                 return;
             }
-            reason = result ? "no <map> element" : result.description();
+            reason = !result                ? result.description()
+                     : !parsed.child("map") ? "no <map> element"
+                                            : "elements nested more than " +
+                                                  std::to_string(LoadedTreeCheck::kMaxDepth) + " levels deep";
         } catch (const std::exception& e) {
             reason = e.what();
         }

@@ -271,7 +271,10 @@ void StoredPreferences::Save() {
     }
     try {
         platform::CreateDirectoriesDurably(*_fs, platform::DirectoryOf(_filePath));
-        platform::WriteFileAtomically(*_fs, _filePath, json.dump(2));
+        // A string that is not UTF-8 is written with replacement characters rather than keeping
+        // every other value from being saved.
+        platform::WriteFileAtomically(*_fs, _filePath,
+                                      json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
     } catch (const std::exception& e) {
         log::DebugLog::Error("Stored preferences '" + _filePath + "' could not be saved: " + e.what());
     }

@@ -20,6 +20,8 @@ int Replay(const std::filesystem::path& file) {
         return 1;
     }
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Named first, so that the input of a crash is the last name on stderr.
+    std::fprintf(stderr, "replaying %s\n", file.c_str());
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     return 0;
 }

@@ -133,6 +133,21 @@ TEST_F(SharedPreferencesTest, FilesWrittenBeforeEscapingStillRead) {
     EXPECT_EQ(prefs->GetString("c", std::nullopt), "<raw> &amp;");
 }
 
+TEST_F(SharedPreferencesTest, SingleQuotedAttributesSurviveARewrite) {
+    // Quotes inside single-quoted attributes must not end the double-quoted ones that a write makes.
+    WriteFile("<map><string name='say \"hi\"'>v</string><int name='n' value='1\"2' /></map>");
+    auto prefs = Open();
+    EXPECT_EQ(prefs->GetString("say \"hi\"", std::nullopt), "v");
+    prefs->Edit()->PutString("InstallationToken", "t").Apply();
+
+    ScopedLogCapture capture;
+    auto reopened = Open();
+    EXPECT_FALSE(capture.Contains(LogType::Error, "are unreadable"));
+    EXPECT_EQ(reopened->GetString("say \"hi\"", std::nullopt), "v");
+    EXPECT_EQ(reopened->GetString("InstallationToken", std::nullopt), "t");
+    EXPECT_NE(fs.ReadAll(FilePath()).find("value=\"1&quot;2\""), std::string::npos) << fs.ReadAll(FilePath());
+}
+
 TEST_F(SharedPreferencesTest, OneInstancePerNameAndNoPathsInNames) {
     auto bridge = std::make_shared<SharedPreferencesBridge>(fs, folder);
     auto a = bridge->GetSharedPreferences("SecureStorage", 0);
@@ -145,7 +160,14 @@ TEST_F(SharedPreferencesTest, OneInstancePerNameAndNoPathsInNames) {
 }
 
 TEST_F(SharedPreferencesTest, UnreadableFileIsMovedAsideAndStartsEmpty) {
-    const std::vector<std::string> unreadable = {"not xml at all <<<", "<?xml version='1.0' ?><other/>", ""};
+    // Nested far deeper than a map file nests, whose indented form would grow with the square of
+    // its depth.
+    std::string nested = "<map><string name=\"InstallationToken\">t</string>";
+    for (int i = 0; i < 50000; ++i) nested += "<x>";
+    for (int i = 0; i < 50000; ++i) nested += "</x>";
+    nested += "</map>";
+    const std::vector<std::string> unreadable = {"not xml at all <<<", "<?xml version='1.0' ?><other/>", "",
+                                                 nested};
     for (std::size_t i = 0; i < unreadable.size(); ++i) {
         SCOPED_TRACE(i);
         WriteFile(unreadable[i]);

@@ -100,10 +100,23 @@ std::string DeferredEventConverter::Write(const std::vector<DeferredEvent>& even
 DeferredEventConverter::ReadResult DeferredEventConverter::Read(std::string_view text) {
     ReadResult result;
     Json document;
+    // Copying and writing a JSON value recurse once per level: a record nested deeper than any this
+    // store writes is refused before it could exhaust the stack.
+    struct TooDeep {};
+    const auto limitDepth = [](int depth, Json::parse_event_t event, Json&) {
+        // `depth` counts the containers around the one that opens.
+        const bool opens =
+            event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (opens && depth >= MaxDepth) throw TooDeep{};
+        return true;
+    };
     try {
-        document = Json::parse(text);
+        document = Json::parse(text, limitDepth);
     } catch (const Json::exception& e) {
         result.error = e.what();
+        return result;
+    } catch (const TooDeep&) {
+        result.error = "the record nests deeper than " + std::to_string(MaxDepth) + " levels";
         return result;
     }
     if (document.is_null()) {

@@ -65,8 +65,12 @@ engine::tasks::Task<void> DeferredEventsStorage::LoadAsync(
         const std::string key = state->Key();
         OperationResult result =
             co_await state->storage->ReadAsync(key, OperationPriority::High, cancellationToken);
+        // Why a record whose bytes were in hand holds no events (corrupt gzip, or not JSON).
+        std::string undecodable;
         if (!result.IsCompleted) {
-            if (!result.Content.empty()) {  // an I/O error; a missing record has no message
+            if (result.Error == persistent_storage::OperationError::Undecodable) {
+                undecodable = result.Content;
+            } else if (!result.Content.empty()) {  // an I/O error; a missing record has no message
                 state->holdBackSaves = true;
                 state->logger.LogError(
                     "The stored {0} could not be read: {1}. It is left as it is and not overwritten in this "
@@ -76,18 +80,7 @@ engine::tasks::Task<void> DeferredEventsStorage::LoadAsync(
         } else if (!result.Content.empty()) {
             auto read = DeferredEventConverter::Read(result.Content);
             if (!read.isReadable) {
-                state->logger.LogError("Failed to deserialize deferred events: {0}", read.error);
-                OperationResult moved =
-                    co_await state->storage->MoveAsideAsync(key, OperationPriority::High, cancellationToken);
-                if (moved.IsCompleted) {
-                    state->logger.LogWarning("The unreadable {0} is kept as {0}.corrupt", key);
-                } else {
-                    state->holdBackSaves = true;
-                    state->logger.LogError(
-                        "The unreadable {0} could not be moved aside: {1}. It will not be overwritten in "
-                        "this run.",
-                        key, moved.Content);
-                }
+                undecodable = read.error;
             } else if (read.isNull) {
                 state->logger.LogWarning("Failed to deserialize deferred events: events list is null");
             } else {
@@ -96,6 +89,20 @@ engine::tasks::Task<void> DeferredEventsStorage::LoadAsync(
                 }
                 state->storedEvents = std::move(read.events);
                 state->recordExists = true;
+            }
+        }
+        if (!undecodable.empty()) {
+            state->logger.LogError("Failed to deserialize deferred events: {0}", undecodable);
+            OperationResult moved =
+                co_await state->storage->MoveAsideAsync(key, OperationPriority::High, cancellationToken);
+            if (moved.IsCompleted) {
+                state->logger.LogWarning("The unreadable {0} is kept as {0}.corrupt", key);
+            } else {
+                state->holdBackSaves = true;
+                state->logger.LogError(
+                    "The unreadable {0} could not be moved aside: {1}. It will not be overwritten in this "
+                    "run.",
+                    key, moved.Content);
             }
         }
         state->loaded.TrySetResult();

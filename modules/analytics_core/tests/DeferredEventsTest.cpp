@@ -126,6 +126,30 @@ TEST_F(DeferredEventsTest, TheStoredFormKeepsItsMemberOrderAndValueKinds) {
     EXPECT_EQ(std::get<std::int64_t>(*narrowed.events[0].EventData().GetParameters().Find("v")), 42);
 }
 
+TEST_F(DeferredEventsTest, ARecordNestedTooDeeplyIsRefusedInsteadOfExhaustingTheStack) {
+    // The parameters object is the fourth container; `levels` more nest inside one parameter.
+    const auto nested = [](std::size_t levels) {
+        return "[{\"EventData\":{\"EventName\":\"deep\",\"Parameters\":{\"p\":" + std::string(levels, '[') +
+               std::string(levels, ']') + "}},\"TargetProxies\":1}]";
+    };
+    const std::size_t inside = DeferredEventConverter::MaxDepth - 4;
+    auto deepest = DeferredEventConverter::Read(nested(inside));
+    ASSERT_TRUE(deepest.isReadable);
+    EXPECT_EQ(DeferredEventConverter::Write(deepest.events), nested(inside));
+    for (const std::size_t levels : {inside + 1, std::size_t{300000}}) {
+        auto refused = DeferredEventConverter::Read(nested(levels));
+        EXPECT_FALSE(refused.isReadable) << levels;
+        EXPECT_EQ(refused.error, "the record nests deeper than 128 levels");
+    }
+
+    Launch launch(fs);
+    launch.rig.Put(kKey, nested(300000));
+    launch.Compose();
+    EXPECT_TRUE(
+        log.Has("ERROR DeferredEventsStorage: Failed to deserialize deferred events: the record nests"));
+    EXPECT_EQ(launch.rig.Stored(kKey + ".corrupt"), nested(300000));
+}
+
 TEST_F(DeferredEventsTest, TheQueueHoldsFiftyAndTheFiftyFirstIsDroppedWithAWarning) {
     Launch launch(fs);
     for (int i = 0; i < 51; ++i) launch.Track("E" + std::to_string(i));
@@ -195,6 +219,19 @@ TEST_F(DeferredEventsTest, AnUndecodableRecordIsMovedAsideAndCompositionGoesOn) 
         EXPECT_EQ(launch.rig.Stored(kKey + ".corrupt"), text);
     }
     EXPECT_EQ(log.Count("ERROR DeferredEventsStorage: Failed to deserialize deferred events: "), 3);
+}
+
+TEST_F(DeferredEventsTest, ARecordThatIsNoGzipMemberIsMovedAsideAndLaterPausesSave) {
+    Launch launch(fs);
+    const std::string corrupt = "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff not deflate";
+    fs->PutDurable(launch.rig.Path(kKey), corrupt);
+    launch.Track("NOW");
+    launch.Pause();
+    EXPECT_TRUE(log.Has("ERROR DeferredEventsStorage: Failed to deserialize deferred events: gzip data"));
+    EXPECT_EQ(fs->ReadAll(launch.rig.Path(kKey + ".corrupt")), corrupt);
+    EXPECT_EQ(launch.rig.Stored(kKey), Record({{"NOW", 1}}));  // the pause was not held back
+    launch.Compose();
+    EXPECT_EQ(launch.proxy->received, (Names{"NOW(none)"}));
 }
 
 TEST_F(DeferredEventsTest, ElementsWithoutANameOrTargetsAreSkippedAndTheRestRestored) {

@@ -667,7 +667,14 @@ std::string PersistentStorage::ReadAndDecompressData(const std::string& filePath
     }
     const std::string bytes = _fileSystem->ReadAll(filePath);
     if (bytes.empty()) return "";
-    return DecodeStoredText(engine::platform::GzipDecompress(bytes, _maxValueBytes));
+    std::string text = DecodeStoredText(engine::platform::GzipDecompress(bytes, _maxValueBytes));
+    // Replacement characters (or UTF-16 turned into UTF-8) can make the text longer than its bytes:
+    // a value that a write would refuse is never handed out.
+    if (text.size() > _maxValueBytes) {
+        throw UndecodableError("'" + filePath + "' decodes to more than the store's limit of " +
+                               std::to_string(_maxValueBytes) + " bytes.");
+    }
+    return text;
 }
 
 }  // namespace qmodules::persistent_storage

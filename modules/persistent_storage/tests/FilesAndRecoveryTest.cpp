@@ -475,6 +475,13 @@ TEST_F(OnDisk, ValuesAreBoundedOnTheWayInAndOut) {
     OperationResult bomb = Read("Bomb");
     EXPECT_EQ(bomb.Error, qmodules::persistent_storage::OperationError::Undecodable);
     EXPECT_EQ(bomb.Content, "gzip data inflates to more than 65536 bytes");
+    // Bytes within the limit whose malformed sequences, replaced, would take the text beyond it.
+    fs->PutDurable(Path("Malformed"), GzipCompress(std::string(limit / 2, '\xff')));
+    OperationResult malformed = Read("Malformed");
+    EXPECT_EQ(malformed.Error, qmodules::persistent_storage::OperationError::Undecodable);
+    EXPECT_NE(malformed.Content.find("decodes to more than the store's limit of 65536 bytes"),
+              std::string::npos)
+        << malformed.Content;
     // A file larger than any value within the limit is refused before it is read.
     fs->PutDurable(Path("Huge"), std::string(200 * 1024, 'x'));
     std::atomic<bool> readHuge = false;

@@ -7,12 +7,13 @@
 // "edit", "putString", "apply") so that callers and tests can substitute a bridge of their own.
 //
 // SharedPreferencesBridge hands out one shared instance per name and reads its file once. An
-// unreadable file (bad XML, no <map>, a read error) is moved aside to "<file>.unreadable[.N]", logged
-// as an error naming it, and the map starts empty. Keys and values are escaped on write (markup,
-// quotes and control characters as references, NUL included), so every string reads back byte for
-// byte. Apply commits the staged entries in memory at once and then rewrites the file atomically
-// (temp file, fsync, rename) with mode 0600; when that write fails, Apply throws FileSystemError and
-// the values stay in memory, so the next Apply writes them again. Every call is thread-safe.
+// unreadable file (bad XML, no <map>, elements nested more than 64 levels deep, a read error) is
+// moved aside to "<file>.unreadable[.N]", logged as an error naming it, and the map starts empty.
+// Keys and values are escaped on write (markup, quotes and control characters as references, NUL
+// included), so every string reads back byte for byte. Apply commits the staged entries in memory
+// at once and then rewrites the file atomically (temp file, fsync, rename) with mode 0600; when that
+// write fails, Apply throws FileSystemError and the values stay in memory, so the next Apply writes
+// them again. Every call is thread-safe.
 #include <map>
 #include <memory>
 #include <mutex>

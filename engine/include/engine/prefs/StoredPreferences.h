@@ -40,7 +40,8 @@ class StoredPreferences {
     void SetFloat(const std::string& key, float value);
     void SetString(const std::string& key, const std::string& value);
 
-    // Writes the file; failures are logged, and the values stay in memory.
+    // Writes the file; failures are logged, and the values stay in memory. Strings are stored as
+    // UTF-8: a malformed sequence is written, and so read back, as U+FFFD.
     void Save();
     const std::string& FilePath() const { return _filePath; }
     // True when the file could not be read or kept aside, so that Save leaves it alone.

@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "engine/core/MainThread.h"
 #include "engine/tasks/Awaiters.h"
 
 namespace game {
@@ -27,6 +28,7 @@ KeyedAssetProvider::KeyedAssetProvider(AssetSystem& assetSystem)
 
 Task<std::shared_ptr<Asset>> KeyedAssetProvider::LoadUntypedAsset(std::string address,
                                                                   CancellationToken cancellationToken) {
+    ENGINE_ASSERT_MAIN_THREAD();
     return Load(_state, std::move(address), std::move(cancellationToken));
 }
 
@@ -61,6 +63,7 @@ Task<std::shared_ptr<Asset>> KeyedAssetProvider::Load(std::shared_ptr<State> sta
 }
 
 void KeyedAssetProvider::Dispose() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_state->IsDisposed()) return;
     _state->cancellationTokenSource.Cancel();
     _state->cancellationTokenSource.Dispose();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/MainThread.h"
 #include "engine/log/DebugLog.h"
 
 namespace game {
@@ -19,6 +20,7 @@ DeviceDataProvider::DeviceDataProvider(
 }
 
 engine::tasks::Task<void> DeviceDataProvider::InitializeAsync() {
+    ENGINE_ASSERT_MAIN_THREAD();
     const std::string key(DeviceDataKey);
     const std::string path = _persistentStorage->GetFilePath(key);
     OperationResult result = co_await _persistentStorage->ReadAsync(key, OperationPriority::High);
@@ -60,6 +62,7 @@ void DeviceDataProvider::Report(const std::string& message) {
 }
 
 void DeviceDataProvider::RequestSave() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_savesHeldBack) {
         _logger.LogWarning("Save of {0} skipped: the stored record could not be read or moved aside.",
                            std::string(DeviceDataKey));

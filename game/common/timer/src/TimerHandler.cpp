@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Time.h"
 #include "engine/tasks/Awaiters.h"
 
@@ -22,6 +23,7 @@ TimerHandler::~TimerHandler() {
 }
 
 void TimerHandler::Initialize() {
+    ENGINE_ASSERT_MAIN_THREAD();
     // A second Initialize must not leave the first loop running over the new lists.
     if (_cancellationTokenSource) _cancellationTokenSource->Cancel();
     _finiteTimers.clear();
@@ -35,11 +37,13 @@ void TimerHandler::Initialize() {
 }
 
 void TimerHandler::Run() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_cancellationTokenSource) throw std::logic_error("TimerHandler.Run called before Initialize");
     engine::tasks::Forget(UpdateLoop(_cancellationTokenSource->Token()));
 }
 
 TimerId TimerHandler::AddTimer(TimerInfo timerInfo) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_cancellationTokenSource) throw std::logic_error("TimerHandler.AddTimer called before Initialize");
     const TimerId id(_currentTimerId++);
     if (timerInfo.WithPeriodicUpdate) {
@@ -53,10 +57,12 @@ TimerId TimerHandler::AddTimer(TimerInfo timerInfo) {
 }
 
 void TimerHandler::RemoveTimer(TimerId id) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _timersToRemove.push_back(id);
 }
 
 void TimerHandler::Dispose() {
+    ENGINE_ASSERT_MAIN_THREAD();
     // Before Initialize there is no loop and no source: nothing to stop, and the owner's disposal
     // walk must go on to its older entries.
     if (!_cancellationTokenSource) return;

@@ -1,5 +1,6 @@
 #include "utilities/MeshColorFlasher.h"
 
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 #include "engine/log/DebugLog.h"
 
@@ -22,6 +23,7 @@ void MeshColorFlasher::OnHide() {
 }
 
 void MeshColorFlasher::SetColor(engine::Color color) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto* renderer = m_renderer.Get();
     if (!renderer) return;
     if (m_colorPropertyId == Property::Color) renderer->SetColor(color);

@@ -1,6 +1,7 @@
 #include "utilities/RandomUtility.h"
 
 #include <algorithm>
+#include "engine/core/MainThread.h"
 
 namespace game {
 
@@ -17,18 +18,21 @@ Bounds Bounds::Of(std::span<const Vec2> points) {
 }
 
 Vec2 RandomUtility::GetRandomPointInBounds(const Bounds& bounds) {
+    ENGINE_ASSERT_MAIN_THREAD();
     float x = engine::Random::Range(bounds.center.x - bounds.extents.x, bounds.center.x + bounds.extents.x);
     float y = engine::Random::Range(bounds.center.y - bounds.extents.y, bounds.center.y + bounds.extents.y);
     return {x, y};
 }
 
 Vec2 RandomUtility::GetRandomPointInside(std::span<const Vec2> polygon) {
+    ENGINE_ASSERT_MAIN_THREAD();
     Bounds bounds = Bounds::Of(polygon);
     if (polygon.size() < 3) return bounds.center;
     return GetRandomPointInside(bounds, [polygon](Vec2 p) { return PolygonContains(polygon, p); });
 }
 
 Vec2 RandomUtility::GetRandomPointInside(const Bounds& bounds, const std::function<bool(Vec2)>& contains) {
+    ENGINE_ASSERT_MAIN_THREAD();
     for (int attempt = 0; attempt < kPointAttempts; ++attempt) {
         Vec2 point = GetRandomPointInBounds(bounds);
         if (contains && contains(point)) return point;
@@ -37,6 +41,7 @@ Vec2 RandomUtility::GetRandomPointInside(const Bounds& bounds, const std::functi
 }
 
 Vec2 RandomUtility::OnUnitCircle() {
+    ENGINE_ASSERT_MAIN_THREAD();
     float angle = engine::Random::Value() * 2.f * 3.14159265358979f;
     return {std::cos(angle), std::sin(angle)};
 }

@@ -1,5 +1,6 @@
 #include "utilities/SpriteFlasher.h"
 
+#include "engine/core/MainThread.h"
 #include "engine/tween/Tweens.h"
 
 namespace game {
@@ -7,6 +8,7 @@ namespace game {
 namespace tween = engine::tween;
 
 void SpriteFlasher::Flash(engine::Color color, float duration) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _tween.Kill(true);
     _flashColor = engine::Color{0, 0, 0, 1};
     _tween = tween::To<engine::Color>([this] { return _flashColor; },

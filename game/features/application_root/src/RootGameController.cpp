@@ -10,6 +10,7 @@
 #include "disposable/DisposablesExtensions.h"
 #include "disposable/SceneObjectDisposable.h"
 #include "engine/assets/Asset.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Time.h"
 #include "engine/tasks/WhenAll.h"
 #include "main_menu/MainMenuState.h"
@@ -43,6 +44,7 @@ RootGameController::RootGameController(
       _componentTracker(_applicationContext->Get<ComponentTracker>()) {}
 
 void RootGameController::Init() {
+    ENGINE_ASSERT_MAIN_THREAD();
     engine::Time::SetTargetFrameRate(60);
     // Sound switched off in an earlier launch stays off, as the settings popup will show it.
     SettingsPopup::ApplyStoredGameVolume();
@@ -107,6 +109,7 @@ void RootGameController::PrepareStateMachine() {
 }
 
 void RootGameController::MoveToMainMenu() {
+    ENGINE_ASSERT_MAIN_THREAD();
     // A state that finishes its work after shutdown (the bootstrap's device-data load completing
     // while the scheduler unwinds) has nowhere to go: the machine is disposed.
     if (_isDisposed) return;
@@ -115,6 +118,7 @@ void RootGameController::MoveToMainMenu() {
 }
 
 void RootGameController::MoveToCoreGameplay() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_isDisposed) return;
     _stateMachine->RemoveHook(_loadingStateMachineHook);
     _stateMachine->AddHook(_loadingStateMachineHook);
@@ -123,6 +127,7 @@ void RootGameController::MoveToCoreGameplay() {
 }
 
 void RootGameController::Dispose() {
+    ENGINE_ASSERT_MAIN_THREAD();
     _isDisposed = true;
     _cancellationTokenSource->Cancel();
     _disposables.DisposeAll();

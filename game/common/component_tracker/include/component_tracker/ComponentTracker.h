@@ -12,6 +12,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/core/MainThread.h"
 
 namespace game {
 
@@ -41,16 +42,21 @@ class ComponentTracker {
     template <class T>
     requires std::derived_from<T, engine::Component>
     void Track(engine::Handle<T> instance) {
+        ENGINE_ASSERT_MAIN_THREAD();
         _instances.try_emplace(ContextEntity<T>::Id(), engine::Handle<engine::Component>(instance));
     }
 
     template <class T>
     requires std::derived_from<T, engine::Component>
-    void Untrack() { _instances.erase(ContextEntity<T>::Id()); }
+    void Untrack() {
+        ENGINE_ASSERT_MAIN_THREAD();
+        _instances.erase(ContextEntity<T>::Id());
+    }
 
     template <class T>
     requires std::derived_from<T, engine::Component> engine::Handle<T> Get()
     const {
+        ENGINE_ASSERT_MAIN_THREAD();
         auto it = _instances.find(ContextEntity<T>::Id());
         if (it == _instances.end()) return nullptr;
         return it->second.template As<T>();

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "engine/core/MainThread.h"
 #include "game_configuration/data/ConfigJson.h"
 
 namespace game::config {
@@ -64,30 +65,37 @@ const ::game::config::ExperienceSettings* ConfigData::ExperienceSettings() const
 }
 
 const ::game::config::Settings* ConfigData::GetSettings(std::string_view id) const {
+    ENGINE_ASSERT_MAIN_THREAD();  // the first lookup builds the table's map
     return GetMap(settings, settingsMap, id);
 }
 
 const ::game::config::GameActionSettings* ConfigData::GetGameActionSettings(std::string_view id) const {
+    ENGINE_ASSERT_MAIN_THREAD();  // the first lookup builds the table's map
     return GetMap(gameActionSettings, gameActionSettingsMap, id);
 }
 
 const ::game::config::CharacterEquipmentSettings* ConfigData::GetCharacterEquipmentSettings(std::string_view id) const {
+    ENGINE_ASSERT_MAIN_THREAD();  // the first lookup builds the table's map
     return GetMap(characterEquipmentSettings, characterEquipmentSettingsMap, id);
 }
 
 const ::game::config::EnemySettings* ConfigData::GetEnemySettings(std::string_view id) const {
+    ENGINE_ASSERT_MAIN_THREAD();  // the first lookup builds the table's map
     return GetMap(enemySettings, enemySettingsMap, id);
 }
 
 const ::game::config::EnemyWavesSettings* ConfigData::GetEnemyWavesSettings(std::string_view id) const {
+    ENGINE_ASSERT_MAIN_THREAD();  // the first lookup builds the table's map
     return GetMap(enemyWavesSettings, enemyWavesSettingsMap, id);
 }
 
 const ::game::config::PerkSettings* ConfigData::GetPerkSettings(std::string_view id) const {
+    ENGINE_ASSERT_MAIN_THREAD();  // the first lookup builds the table's map
     return GetMap(perkSettings, perkSettingsMap, id);
 }
 
 const ::game::config::ExperienceSettings* ConfigData::GetExperienceSettings(std::string_view id) const {
+    ENGINE_ASSERT_MAIN_THREAD();  // the first lookup builds the table's map
     return GetMap(experienceSettings, experienceSettingsMap, id);
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/assets/AssetSystem.h"
 #include "engine/core/IDisposable.h"
+#include "engine/core/MainThread.h"
 
 namespace game {
 
@@ -15,7 +16,10 @@ class AssetReferenceDisposable final : public engine::IDisposable {
         engine::assets::AssetSystem& assetSystem = engine::assets::AssetSystem::Instance())
         : _assetReference(std::move(assetReference)), _assetSystem(&assetSystem) {}
 
-    void Dispose() override { _assetSystem->Release(_assetReference); }
+    void Dispose() override {
+        ENGINE_ASSERT_MAIN_THREAD();
+        _assetSystem->Release(_assetReference);
+    }
 
   private:
     std::shared_ptr<engine::assets::LoadHandle> _assetReference;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/core/IDisposable.h"
+#include "engine/core/MainThread.h"
 
 namespace game {
 
@@ -12,6 +13,7 @@ class Disposable final : public engine::IDisposable {
     explicit Disposable(std::function<void()> onDispose) : _onDispose(std::move(onDispose)) {}
 
     void Dispose() override {
+        ENGINE_ASSERT_MAIN_THREAD();
         if (_onDispose) _onDispose();
     }
 

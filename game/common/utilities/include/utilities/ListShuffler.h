@@ -5,6 +5,7 @@
 #include <ranges>
 #include <utility>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
 
 namespace game {
@@ -14,6 +15,7 @@ class ListShuffler {
     template <std::ranges::random_access_range R>
     requires std::ranges::sized_range<R>
     static void ShuffleList(R&& list) {
+        ENGINE_ASSERT_MAIN_THREAD();
         auto n = static_cast<int>(std::ranges::size(list));
         auto begin = std::ranges::begin(list);
         while (n >= 2) {

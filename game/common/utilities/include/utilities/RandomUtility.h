@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 
@@ -32,6 +33,7 @@ class RandomUtility {
     // Collections that cannot be indexed are copied first.
     template <std::ranges::forward_range R>
     static auto GetRandom(const R& collection) -> std::ranges::range_value_t<R> {
+        ENGINE_ASSERT_MAIN_THREAD();
         using T = std::ranges::range_value_t<R>;
         if constexpr (std::ranges::random_access_range<R> && std::ranges::sized_range<R>) {
             auto size = std::ranges::size(collection);
@@ -50,6 +52,7 @@ class RandomUtility {
     // - an empty list, or weights that sum to 0 or less, give T{} without a draw.
     template <class T, class WeightFn>
     static T GetWeightedRandom(const std::vector<T>& list, WeightFn&& weightSelector) {
+        ENGINE_ASSERT_MAIN_THREAD();
         if (list.size() == 1) return list.front();
         std::vector<std::int64_t> weights;
         weights.reserve(list.size());

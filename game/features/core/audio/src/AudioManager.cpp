@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -34,6 +35,7 @@ Entry* FindFirst(std::vector<Entry>& entries, Key key, KeyOf keyOf) {
 }  // namespace
 
 AudioManager* AudioManager::Instance() {
+    ENGINE_ASSERT_MAIN_THREAD();
     return RegisteredInstance().Get();
 }
 
@@ -87,6 +89,7 @@ Handle<SoundSource> AudioManager::CreateSource(const char* prefix, int index) {
 // Effects
 
 void AudioManager::PlaySFXFromCollection(SoundCollection* collection) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!collection || !sfxEnabled) return;
     AudioClipPtr clip = collection->GetNextClip();
     if (!clip) return;
@@ -94,6 +97,7 @@ void AudioManager::PlaySFXFromCollection(SoundCollection* collection) {
 }
 
 void AudioManager::PlaySFXFromCollectionWithVolume(SoundCollection* collection, float volumeMultiplier) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!collection || !sfxEnabled) return;
     AudioClipPtr clip = collection->GetNextClip();
     if (!clip) return;
@@ -101,28 +105,33 @@ void AudioManager::PlaySFXFromCollectionWithVolume(SoundCollection* collection, 
 }
 
 void AudioManager::PlayEquipmentLaunchSound(HeroEquipmentType type) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto* entry =
         FindFirst(heroEquipmentSounds, type, [](const HeroEquipmentSounds& e) { return e.equipmentType; });
     if (entry) PlaySFXFromCollection(entry->launchSound);
 }
 
 void AudioManager::PlayEquipmentHitSound(HeroEquipmentType type) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto* entry =
         FindFirst(heroEquipmentSounds, type, [](const HeroEquipmentSounds& e) { return e.equipmentType; });
     if (entry) PlaySFXFromCollection(entry->hitSound);
 }
 
 void AudioManager::PlayEnemyAttackSound(EnemyClass enemyClass) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto* entry = FindFirst(enemySounds, enemyClass, [](const EnemySounds& e) { return e.enemyClass; });
     if (entry) PlaySFXFromCollection(entry->attackSound);
 }
 
 void AudioManager::PlayEnemyDyingSound(EnemyClass enemyClass) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto* entry = FindFirst(enemySounds, enemyClass, [](const EnemySounds& e) { return e.enemyClass; });
     if (entry) PlaySFXFromCollection(entry->dyingSound);
 }
 
 void AudioManager::PlaySFX(const AudioClipPtr& clip, float volume, float pitch) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!sfxEnabled || !clip) return;
     const int slot = TakeSfxSlot();
     if (slot < 0) return;  // every source is busy: the effect is skipped
@@ -171,12 +180,14 @@ Task<void> AudioManager::ReturnAfter(int slot, std::uint64_t ticket, float secon
 // Music
 
 void AudioManager::PlayMusic() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!musicEnabled || musicTracks.empty()) return;
     StopTrackWatcher();
     StartTrack(engine::Random::Range(0, static_cast<int>(musicTracks.size())));
 }
 
 void AudioManager::PlayNextTrack() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!musicEnabled || musicTracks.empty()) return;
     StopTrackWatcher();
     StartTrack((currentTrackIndex + 1) % static_cast<int>(musicTracks.size()));
@@ -289,6 +300,7 @@ bool AudioManager::IsMusicPlaying() const {
 }
 
 void AudioManager::StopMusic() {
+    ENGINE_ASSERT_MAIN_THREAD();
     // A crossfade in progress would otherwise bring the incoming track back after the stop.
     if (_crossfade) FinishCrossfade();
     if (SoundSource* current = currentMusicSource.Get()) current->Stop();
@@ -296,10 +308,12 @@ void AudioManager::StopMusic() {
 }
 
 void AudioManager::PauseMusic() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (SoundSource* current = currentMusicSource.Get()) current->Pause();
 }
 
 void AudioManager::ResumeMusic() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (SoundSource* current = currentMusicSource.Get()) current->UnPause();
 }
 
@@ -312,24 +326,29 @@ void AudioManager::UpdatePlayingMusicVolume() {
 }
 
 void AudioManager::SetMasterVolume(float volume) {
+    ENGINE_ASSERT_MAIN_THREAD();
     masterVolume = std::clamp(volume, 0.f, 1.f);
     UpdatePlayingMusicVolume();
 }
 
 void AudioManager::SetSFXVolume(float volume) {
+    ENGINE_ASSERT_MAIN_THREAD();
     sfxVolume = std::clamp(volume, 0.f, 1.f);
 }
 
 void AudioManager::SetMusicVolume(float volume) {
+    ENGINE_ASSERT_MAIN_THREAD();
     musicVolume = std::clamp(volume, 0.f, 1.f);
     UpdatePlayingMusicVolume();
 }
 
 void AudioManager::SetSFXEnabled(bool enabled) {
+    ENGINE_ASSERT_MAIN_THREAD();
     sfxEnabled = enabled;
 }
 
 void AudioManager::SetMusicEnabled(bool enabled) {
+    ENGINE_ASSERT_MAIN_THREAD();
     musicEnabled = enabled;
     if (enabled) {
         if (autoStartMusic && !IsMusicPlaying()) PlayMusic();
@@ -340,6 +359,7 @@ void AudioManager::SetMusicEnabled(bool enabled) {
 }
 
 void AudioManager::SetAutoStartMusic(bool autoStart) {
+    ENGINE_ASSERT_MAIN_THREAD();
     autoStartMusic = autoStart;
 }
 

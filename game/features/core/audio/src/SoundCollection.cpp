@@ -1,10 +1,12 @@
 #include "core/audio/SoundCollection.h"
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
 
 namespace game {
 
 AudioClipPtr SoundCollection::GetNextClip() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (clips.empty()) return nullptr;
     const int count = static_cast<int>(clips.size());
     // An index edited out of range starts the turn again rather than reading past the end.
@@ -15,6 +17,7 @@ AudioClipPtr SoundCollection::GetNextClip() {
 }
 
 AudioClipPtr SoundCollection::GetRandomClip() const {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (clips.empty()) return nullptr;
     return clips[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(clips.size())))];
 }

@@ -1,5 +1,6 @@
 #include "core/camera/CameraShake.h"
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -8,10 +9,12 @@
 namespace game {
 
 void CameraShake::Init() {
+    ENGINE_ASSERT_MAIN_THREAD();
     _camNode = OwnerHandle();
 }
 
 void CameraShake::ShakeCamera(float magnitude, float duration, float damping) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_camNode) _camNode = OwnerHandle();
     if (_shakeRoutine) {
         StopShake();

@@ -1,5 +1,6 @@
 #include "core/camera/CameraZoomAndMove.h"
 
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/tasks/Awaiters.h"
@@ -7,6 +8,7 @@
 namespace game {
 
 void CameraZoomAndMove::Init() {
+    ENGINE_ASSERT_MAIN_THREAD();
     _camera = GetComponent<engine::render::Camera>();
     if (!_camera) _camera = Owner().GetComponentInChildren<engine::render::Camera>(true);
     _originalSize = _camera ? _camera->GetOrthographicSize() : 0.0f;
@@ -14,6 +16,7 @@ void CameraZoomAndMove::Init() {
 }
 
 void CameraZoomAndMove::TriggerZoomAndMove(float zoomInSize, float yOffset, float resetDelay) {
+    ENGINE_ASSERT_MAIN_THREAD();
     Stop();
     auto source = engine::tasks::CancellationTokenSource::CreateLinked({DestroyCancellationToken()});
     _currentRoutine = source;

@@ -1,6 +1,7 @@
 #include "core/context/CoreGameplayContext.h"
 
 #include "core/ui/CoreGameplayUIContainer.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 
 namespace game {
@@ -36,6 +37,8 @@ CoreGameplayContext::CoreGameplayContext(
       _perksService(std::move(perksService)),
       _wavesService(std::move(wavesService)),
       _heroService(std::move(heroService)),
-      _enemiesService(std::move(enemiesService)) {}
+      _enemiesService(std::move(enemiesService)) {
+    ENGINE_ASSERT_MAIN_THREAD();
+}
 
 }  // namespace game

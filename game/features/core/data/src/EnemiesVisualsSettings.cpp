@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/assets/AssetSystem.h"
+#include "engine/core/MainThread.h"
 #include "engine/log/DebugLog.h"
 
 namespace game {
@@ -39,6 +40,7 @@ void EnemiesVisualsSettings::Deserialize(const nlohmann::json& fields) {
 
 std::shared_ptr<const engine::assets::ObjectTemplate> EnemiesVisualsSettings::GetEnemyTemplate(
     config::EnemyType enemyType) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     for (std::size_t i = 0; i < _enemyVisualsSettings.size(); ++i) {
         if (_enemyVisualsSettings[i].EnemyType != enemyType) continue;
         if (!_looked[i]) {

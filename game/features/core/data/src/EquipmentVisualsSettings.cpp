@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/MainThread.h"
 #include "engine/log/DebugLog.h"
 
 namespace game {
@@ -26,6 +27,7 @@ config::EquipmentType ReadType(const nlohmann::json& value, const std::string& w
 }  // namespace
 
 void EquipmentVisualsSettings::SetEntries(std::vector<EquipmentVisualsSettingsData> entries) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _equipmentVisualsSettings = std::move(entries);
     _sprites.assign(_equipmentVisualsSettings.size(), nullptr);
     _lookedUp.assign(_equipmentVisualsSettings.size(), false);
@@ -59,6 +61,7 @@ void EquipmentVisualsSettings::Deserialize(const nlohmann::json& fields) {
 
 bool EquipmentVisualsSettings::TryGetEquipmentSprite(config::EquipmentType equipmentType, int level,
                                                      engine::render::SpritePtr& sprite) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     sprite = nullptr;
     for (std::size_t i = 0; i < _equipmentVisualsSettings.size(); ++i) {
         const auto& entry = _equipmentVisualsSettings[i];

@@ -1,14 +1,17 @@
 #include "core/level/CombatAreaBackgroundController.h"
 
+#include "engine/core/MainThread.h"
 #include "engine/prefs/StoredPreferences.h"
 
 namespace game {
 
 void CombatAreaBackgroundController::Init(const CoreGameplayContext& /*context*/) {
+    ENGINE_ASSERT_MAIN_THREAD();
     Init();
 }
 
 void CombatAreaBackgroundController::Init() {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto& prefs = engine::prefs::StoredPreferences::Instance();
     int number = prefs.HasKey(BackgroundNum) ? prefs.GetInt(BackgroundNum) : 1;
     // Any other value is left alone: the template's own backdrop shows and nothing is stored.

@@ -1,10 +1,12 @@
 #include "core/level/CoreGameplayLevel.h"
 
 #include "core/context/CoreGameplayContext.h"
+#include "engine/core/MainThread.h"
 
 namespace game {
 
 void CoreGameplayLevel::Init(const CoreGameplayContext& context) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (auto* spawner = _pachinkoBallSpawner.Get()) spawner->Init(context);
     if (auto* equipment = _pachinkoEquipmentController.Get()) equipment->Init(context);
     if (auto* hero = _hero.Get()) hero->Init(context);
@@ -29,6 +31,7 @@ int CoreGameplayLevel::ShownPachinkoLevel() const {
 }
 
 void CoreGameplayLevel::ChangePachinkoLevel() {
+    ENGINE_ASSERT_MAIN_THREAD();
     engine::SceneObject* layouts[] = {_pachinkoLevel1.Get(), _pachinkoLevel2.Get(), _pachinkoLevel3.Get()};
     int shown = ShownPachinkoLevel();
     if (shown == 0) return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/assets/AssetSystem.h"
+#include "engine/core/MainThread.h"
 #include "palette/Palette.h"
 #include "raster/Raster.h"
 
@@ -173,6 +174,7 @@ std::string Key(config::EquipmentType type, int level) {
 }
 
 engine::render::SpritePtr Icon(config::EquipmentType type, int level) {
+    ENGINE_ASSERT_MAIN_THREAD();
     level = std::clamp(level, 1, kIconLevels);
     static std::map<std::pair<config::EquipmentType, int>, engine::render::SpritePtr> cache;
     auto& slot = cache[{type, level}];
@@ -203,6 +205,7 @@ engine::render::SpritePtr Icon(config::EquipmentType type, int level) {
 }
 
 void Register() {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto& catalogue = engine::assets::AssetSystem::Instance();
     for (const auto& [type, name] : config::EquipmentTypeNames) {
         if (type == config::EquipmentType::None) continue;

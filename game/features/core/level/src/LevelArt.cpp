@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "engine/core/MainThread.h"
 #include "palette/Palette.h"
 #include "raster/Raster.h"
 
@@ -196,6 +197,7 @@ LayerPlacement Placement(Layer layer) {
 }
 
 SpritePtr BackdropLayer(int theme, Layer layer) {
+    ENGINE_ASSERT_MAIN_THREAD();
     static std::map<std::pair<int, int>, SpritePtr> cache;
     auto& slot = cache[{theme, static_cast<int>(layer)}];
     if (!slot) {
@@ -226,6 +228,7 @@ SpritePtr BackdropLayer(int theme, Layer layer) {
 }
 
 SpritePtr BoardPicture(int theme) {
+    ENGINE_ASSERT_MAIN_THREAD();
     static std::map<int, SpritePtr> cache;
     auto& slot = cache[theme];
     if (!slot) slot = PaintBoard(theme);

@@ -3,11 +3,13 @@
 #include <string>
 
 #include "core/audio/AudioManager.h"
+#include "engine/core/MainThread.h"
 #include "engine/tasks/Awaiters.h"
 
 namespace game {
 
 void PachinkoBonusBreakable::Init(int neededCollisions, float appearCooldown) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _initialNeededCollisions = neededCollisions;
     _neededCollisions = neededCollisions;
     _appearCooldown = appearCooldown;

@@ -6,6 +6,7 @@
 #include "core/level/balls/PachinkoBallSpawner.h"
 #include "core/services/perks/PerksService.h"
 #include "core/ui/popups/PopupManager.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/tasks/Awaiters.h"
@@ -30,6 +31,7 @@ void PachinkoBonusCounter::Init(std::shared_ptr<PerksService> perksService,
                                 const GameSettings& gameSettings,
                                 engine::Handle<engine::SceneObject> hudParentObject,
                                 engine::Handle<PopupManager> popupManager) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _perksService = std::move(perksService);
     _popupManager = std::move(popupManager);
     _pachinkoBallSpawner = std::move(pachinkoBallSpawner);

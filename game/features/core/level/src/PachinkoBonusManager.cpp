@@ -3,6 +3,7 @@
 #include "core/context/CoreGameplayContext.h"
 #include "core/data/GameplaySettingsAssets.h"
 #include "core/level/CoreGameplayLevel.h"
+#include "engine/core/MainThread.h"
 
 namespace game {
 namespace {
@@ -15,6 +16,7 @@ engine::Handle<PachinkoBallSpawner> SpawnerOf(const CoreGameplayContext& context
 }  // namespace
 
 void PachinkoBonusManager::Init(const CoreGameplayContext& context) {
+    ENGINE_ASSERT_MAIN_THREAD();
     const GameSettings& settings = context.ScriptableConfig()->GameSettings();
     auto spawner = SpawnerOf(context);
     if (auto* counter = _pachinkoBonusCounter.Get()) {

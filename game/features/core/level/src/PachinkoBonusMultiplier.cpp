@@ -5,6 +5,7 @@
 #include "core/audio/AudioManager.h"
 #include "core/level/balls/PachinkoBallSpawner.h"
 #include "core/services/perks/PerksService.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/tasks/Awaiters.h"
@@ -13,6 +14,7 @@ namespace game {
 
 void PachinkoBonusMultiplier::Init(std::shared_ptr<PerksService> perksService,
                                    engine::Handle<PachinkoBallSpawner> pachinkoBallSpawner) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _perksService = std::move(perksService);
     _pachinkoBallSpawner = std::move(pachinkoBallSpawner);
     UpdateMultiplier();

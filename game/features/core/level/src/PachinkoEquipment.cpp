@@ -2,11 +2,13 @@
 
 #include "core/audio/AudioManager.h"
 #include "core/level/balls/PachinkoBall.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 
 namespace game {
 
 void PachinkoEquipment::Init(int index, BallEnteredCallback ballEntered) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _index = index;
     _ballEntered = std::move(ballEntered);
 }
@@ -27,6 +29,7 @@ void PachinkoEquipment::OnTriggerEnter(const engine::Collision& contact) {
 }
 
 void PachinkoEquipment::SetNewLevel(int level, int ballsToUpgrade, engine::render::SpritePtr sprite) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (auto* particles = _levelUpParticles.Get()) particles->Play();
     if (sprite) UpdateIconSprite(std::move(sprite));
     if (ballsToUpgrade == 0) {
@@ -41,6 +44,7 @@ void PachinkoEquipment::SetNewLevel(int level, int ballsToUpgrade, engine::rende
 }
 
 void PachinkoEquipment::UpdateProgressBar() {
+    ENGINE_ASSERT_MAIN_THREAD();
     // A level that needs no balls (the last one, or a bucket that starts there) reads as full, not
     // as 0/0.
     ShowFill(engine::render::FillRatio(static_cast<float>(_currentLevelBallsEntered),
@@ -53,6 +57,7 @@ void PachinkoEquipment::ShowFill(float amount) {
 }
 
 void PachinkoEquipment::UpdateIconSprite(engine::render::SpritePtr sprite) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (auto* icon = _iconRenderer.Get()) icon->SetSprite(std::move(sprite));
 }
 

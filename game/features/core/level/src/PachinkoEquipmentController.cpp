@@ -6,6 +6,7 @@
 #include "core/level/CoreGameplayLevel.h"
 #include "core/level/balls/PachinkoBallSpawner.h"
 #include "core/services/hero/HeroService.h"
+#include "engine/core/MainThread.h"
 
 namespace game {
 
@@ -17,6 +18,7 @@ engine::render::SpritePtr PachinkoEquipmentController::EquipmentSprite(config::E
 }
 
 void PachinkoEquipmentController::Init(const CoreGameplayContext& context) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _heroService = context.HeroService();
     _config = context.ScriptableConfig();
     _equipmentVisualsSettings = _config ? &_config->EquipmentVisualsSettings() : nullptr;
@@ -42,6 +44,7 @@ void PachinkoEquipmentController::Init(const CoreGameplayContext& context) {
 }
 
 void PachinkoEquipmentController::OnBallEnteredEquipment(int index, int ballId, bool neededBallsReached) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (auto* spawner = _pachinkoBallSpawner.Get()) spawner->HideBall(ballId);
     if (!neededBallsReached || !_heroService) return;
     if (index < 0 || static_cast<std::size_t>(index) >= _equipments.size()) return;

@@ -2,16 +2,19 @@
 
 #include "core/context/CoreGameplayContext.h"
 #include "core/services/hero/HeroService.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 
 namespace game {
 
 void ScrollingBackground::Init(const CoreGameplayContext& context) {
+    ENGINE_ASSERT_MAIN_THREAD();
     Init(context.HeroService());
 }
 
 void ScrollingBackground::Init(std::shared_ptr<HeroService> heroService) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _heroService = std::move(heroService);
     _move = HeroSpeed() > 0.01f;
     ChangeMovementSpeed();
@@ -27,10 +30,12 @@ float ScrollingBackground::HeroSpeed() const {
 }
 
 void ScrollingBackground::ChangeMovementSpeed() {
+    ENGINE_ASSERT_MAIN_THREAD();
     _currentScrollSpeed = _scrollSpeed + HeroSpeed() * _heroMovementSpeedMultiplier;
 }
 
 void ScrollingBackground::OnHeroMovementSpeedChanged(bool moving) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _move = moving;
     if (moving) ChangeMovementSpeed();
 }

@@ -2,6 +2,7 @@
 
 #include "core/ui/CoreGameplayUIContainer.h"
 #include "disposable/DisposablesExtensions.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Time.h"
 #include "engine/log/DebugLog.h"
 
@@ -10,10 +11,12 @@ namespace game {
 CoreGameState::CoreGameState(std::shared_ptr<qmodules::service_locator::AbstractContext> abstractContext,
                              std::shared_ptr<IRootStateHandler> stateHandler)
     : _abstractContext(std::move(abstractContext)), _stateHandler(std::move(stateHandler)) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _deviceDataProvider = _abstractContext->Get<DeviceDataProvider>();
 }
 
 engine::tasks::Task<void> CoreGameState::OnEnter(engine::tasks::CancellationToken cancellationToken) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto controller = std::make_shared<CoreGameplayController>(_abstractContext, _deviceDataProvider);
     Disposables.Push(controller);
     _coreGameplayController = controller;
@@ -36,6 +39,7 @@ engine::tasks::Task<void> CoreGameState::OnEnter(engine::tasks::CancellationToke
 }
 
 void CoreGameState::Run() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_buildFailed) _stateHandler->MoveToMainMenu();
 }
 
@@ -45,6 +49,7 @@ void CoreGameState::OnGoToMainMenu() {
 }
 
 engine::tasks::Task<void> CoreGameState::OnExit(engine::tasks::CancellationToken) {
+    ENGINE_ASSERT_MAIN_THREAD();
     engine::Time::SetTimeScale(1);
     return engine::tasks::CompletedTask();
 }

@@ -22,6 +22,7 @@
 #include "core/ui/popups/PopupManager.h"
 #include "disposable/DisposablesExtensions.h"
 #include "engine/assets/AssetSystem.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "value_logger/api/Logger.h"
@@ -67,6 +68,7 @@ CoreGameplayController::CoreGameplayController(
 
 engine::tasks::Task<void> CoreGameplayController::Initialize(
     engine::tasks::CancellationToken cancellationToken) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto self = shared_from_this();  // keeps the controller alive across the load
 
     auto factory = _abstractContext->Get<AssetProviderFactory>();
@@ -139,6 +141,7 @@ engine::tasks::Task<void> CoreGameplayController::Initialize(
 }
 
 void CoreGameplayController::Dispose() {
+    ENGINE_ASSERT_MAIN_THREAD();
     // First, so that it holds even when an entry below throws.
     engine::Time::SetTimeScale(1);
     _disposables.DisposeAll();

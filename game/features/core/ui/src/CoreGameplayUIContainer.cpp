@@ -5,10 +5,12 @@
 #include "core/ui/LaunchBallButton.h"
 #include "core/ui/ProgressBar.h"
 #include "core/ui/popups/PopupManager.h"
+#include "engine/core/MainThread.h"
 
 namespace game {
 
 void CoreGameplayUIContainer::Init(const CoreGameplayContext& context) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_popupManager) _popupManager->Init(context);
     if (_launchBallButton) _launchBallButton->Init(context);
     if (_currencyDisplay) _currencyDisplay->Init(context);
@@ -24,6 +26,7 @@ void CoreGameplayUIContainer::OnDestroy() {
 }
 
 void CoreGameplayUIContainer::OpenSettingsPopup() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_popupManager) _popupManager->SetPopupRequest(PopupRequest(PopupType::Settings, true));
 }
 
@@ -31,6 +34,7 @@ void CoreGameplayUIContainer::SetHud(engine::Handle<game::LaunchBallButton> laun
                                      engine::Handle<game::CurrencyDisplay> currencyDisplay,
                                      engine::Handle<game::ProgressBar> progressBar,
                                      engine::Handle<game::ExperienceLevelDisplay> experienceLevelDisplay) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _launchBallButton = std::move(launchBallButton);
     _currencyDisplay = std::move(currencyDisplay);
     _progressBar = std::move(progressBar);
@@ -42,6 +46,7 @@ engine::Handle<engine::SceneObject> CoreGameplayUIContainer::HudParentObject() c
 }
 
 void CoreGameplayUIContainer::InvokeGoToMainMenu() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!GoToMainMenu.Empty()) GoToMainMenu.Invoke();
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/context/CoreGameplayContext.h"
 #include "core/services/currency/CurrencyService.h"
+#include "engine/core/MainThread.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransform.h"
@@ -22,6 +23,7 @@ constexpr engine::tween::ShakeOptions kShake{
 }  // namespace
 
 void CurrencyDisplay::Init(const CoreGameplayContext& context) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _currencyService = context.CurrencyService();
     if (_totalCurrencyText) {
         if (auto* rect = _totalCurrencyText->Rect()) _originalCurrencyTextPos = rect->GetAnchoredPosition();
@@ -39,12 +41,14 @@ void CurrencyDisplay::OnDestroy() {
 }
 
 void CurrencyDisplay::OnCurrencyChangedEvent(Currency currency, std::int64_t newTotalAmount) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (currency != _currency) return;
     if (_animate) DoCurrencyChangedAnimation(_previousAmount < newTotalAmount);
     SetTotalCurrencyText(newTotalAmount);
 }
 
 void CurrencyDisplay::SetTotalCurrencyText(std::int64_t amount) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _previousAmount = amount;
     if (_totalCurrencyText) _totalCurrencyText->SetText(std::to_string(amount));
 }
@@ -85,6 +89,7 @@ engine::tween::Tween FadeTextTo(const engine::Handle<engine::ui::Text>& text, en
 }  // namespace
 
 void CurrencyDisplay::DoCurrencyChangedAnimation(bool added) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_totalCurrencyText) return;
     auto sequence = RestartSequence();
     if (added) {
@@ -99,6 +104,7 @@ void CurrencyDisplay::DoCurrencyChangedAnimation(bool added) {
 }
 
 void CurrencyDisplay::DoNoCurrencyAnimation() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_totalCurrencyText) return;
     auto sequence = RestartSequence();
     _totalCurrencyText->SetColor(kWarningColor);

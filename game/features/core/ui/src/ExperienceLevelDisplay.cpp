@@ -4,10 +4,12 @@
 
 #include "core/context/CoreGameplayContext.h"
 #include "core/services/experience/ExperienceService.h"
+#include "engine/core/MainThread.h"
 
 namespace game {
 
 void ExperienceLevelDisplay::Init(const CoreGameplayContext& context) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _experienceService = context.ExperienceService();
     if (!_experienceService) return;
     UpdateExperienceVisuals(0);
@@ -20,10 +22,12 @@ void ExperienceLevelDisplay::OnDestroy() {
 }
 
 void ExperienceLevelDisplay::OnExperienceChanged(int totalExperience) {
+    ENGINE_ASSERT_MAIN_THREAD();
     UpdateExperienceVisuals(totalExperience);
 }
 
 void ExperienceLevelDisplay::UpdateExperienceVisuals(std::int64_t totalExperience) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_experienceService) return;
     if (_levelText) _levelText->SetText("Lv " + std::to_string(_experienceService->GetCurrentLevel()));
     if (!_experienceProgressFillImage) return;

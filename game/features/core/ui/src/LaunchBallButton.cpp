@@ -5,11 +5,13 @@
 #include "core/level/balls/PachinkoBallSpawner.h"
 #include "core/services/currency/CurrencyService.h"
 #include "core/ui/CurrencyDisplay.h"
+#include "engine/core/MainThread.h"
 #include "engine/tween/Tweens.h"
 
 namespace game {
 
 void LaunchBallButton::Init(const CoreGameplayContext& context) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _currencyService = context.CurrencyService();
     if (const auto& level = context.CoreGameplayLevel()) _pachinkoBallSpawner = level->PachinkoBallSpawner();
     if (_buttonBackgroundImage) _backgroundColor = _buttonBackgroundImage->GetColor();
@@ -23,6 +25,7 @@ void LaunchBallButton::OnDestroy() {
 }
 
 void LaunchBallButton::OnButtonClick() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_currencyService || !_pachinkoBallSpawner) return;
     if (_currencyService->GetCurrencyAmount(Currency::Coins) < 1) {
         DoNoCurrencyAnimation();
@@ -34,6 +37,7 @@ void LaunchBallButton::OnButtonClick() {
 }
 
 void LaunchBallButton::DoNoCurrencyAnimation() {
+    ENGINE_ASSERT_MAIN_THREAD();
     // A new warning starts from the resting position, so repeated presses do not walk the button away.
     _warningSequence.Kill();
     if (_buttonRect) _buttonRect->SetAnchoredPosition(_originalButtonPos);

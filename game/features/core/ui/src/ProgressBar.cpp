@@ -2,10 +2,12 @@
 
 #include "core/context/CoreGameplayContext.h"
 #include "core/services/waves/WavesService.h"
+#include "engine/core/MainThread.h"
 
 namespace game {
 
 void ProgressBar::Init(const CoreGameplayContext& context) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _wavesService = context.WavesService();
     if (!_wavesService) return;
     _newWaveSubscription = _wavesService->NewWaveStarted.Add(
@@ -17,6 +19,7 @@ void ProgressBar::OnDestroy() {
 }
 
 void ProgressBar::OnNewWaveStarted(const std::shared_ptr<const WaveData>& wave) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!wave) return;
     const std::vector<engine::Handle<engine::SceneObject>>* objects = nullptr;
     switch (wave->WaveNumber) {

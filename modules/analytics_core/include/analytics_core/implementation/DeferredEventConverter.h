@@ -19,10 +19,15 @@ class DeferredEventConverter {
   public:
     DeferredEventConverter() = delete;
 
+    // The most containers a readable record may nest (the array of events is the first, the
+    // parameters object of an event the fourth).
+    static constexpr int MaxDepth = 128;
+
     static std::string Write(const std::vector<DeferredEvent>& events);
 
     struct ReadResult {
-        // False when the text is not well-formed JSON or not an array (or null).
+        // False when the text is not well-formed JSON, nests deeper than MaxDepth, or is not an
+        // array (or null).
         bool isReadable = false;
         // The text was the JSON literal null: readable, but there is no list.
         bool isNull = false;

@@ -8,8 +8,9 @@
 // Until the restore, a save writes the earlier run's stored events followed by this run's queue
 // (at most MaxQueueSize in all, the earliest stored ones dropped first), so a pause never replaces
 // events it has not read, and the restore never sees this run's events twice. A record that cannot
-// be decoded is moved aside ("deferred_events.corrupt") with an error; one that cannot be read
-// (an I/O error) is left alone and no save overwrites it in this run. The restore deletes the record
+// be decoded (a corrupt gzip member as well as text that is not a JSON array) is moved aside
+// ("deferred_events.corrupt") with an error; one that cannot be read (an I/O error) is left alone
+// and no save overwrites it in this run. The restore deletes the record
 // again when a pause wrote it while the delete was pending, so events delivered at composition are
 // never stored for the next launch.
 //

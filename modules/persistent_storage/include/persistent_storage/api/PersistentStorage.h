@@ -15,7 +15,8 @@
 //   so nothing that a delete answered for comes back, also after a power loss.
 // - Values are at most maxValueBytes of UTF-8 (DefaultMaxValueBytes unless the settings say
 //   otherwise): a longer value is refused by a write, and a stored one that would inflate beyond it
-//   is refused by a read as undecodable as soon as it does, without inflating the rest.
+//   is refused by a read as undecodable as soon as it does, without inflating the rest, as is one
+//   whose text passes the limit only once decoded (malformed sequences replaced, UTF-16 widened).
 // - Anything at a store path that is not a regular file (a directory, a FIFO, a link) is refused
 //   with an I/O error naming it; nothing blocks on it.
 //

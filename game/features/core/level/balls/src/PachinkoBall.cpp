@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BallSounds.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -10,11 +11,13 @@
 namespace game {
 
 void PachinkoBall::Init(int id) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _ballId = id;
     SetActive(false);
 }
 
 void PachinkoBall::SetActive(bool active) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!active) {
         if (auto* rb = _rb.Get()) {
             rb->SetVelocity({0, 0});
@@ -34,20 +37,24 @@ bool PachinkoBall::IsInPlay() const {
 }
 
 void PachinkoBall::Launch(engine::Vec2 direction, float speed) {
+    ENGINE_ASSERT_MAIN_THREAD();
     SetActive(true);
     if (auto* rb = _rb.Get()) rb->SetVelocity(direction * speed);
     PlayLaunchSound();
 }
 
 void PachinkoBall::PlaySimpleCollisionSound(float volume) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (ball_sounds::ManagerExists()) ball_sounds::PlayCollision(volume);
 }
 
 void PachinkoBall::PlayCollisionSoundWithVolume(float volume) {
+    ENGINE_ASSERT_MAIN_THREAD();
     PlaySimpleCollisionSound(volume);
 }
 
 void PachinkoBall::PlayLaunchSound() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (ball_sounds::ManagerExists()) ball_sounds::PlayLaunch();
 }
 

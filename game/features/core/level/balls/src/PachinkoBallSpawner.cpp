@@ -4,6 +4,7 @@
 
 #include "core/context/CoreGameplayContext.h"
 #include "core/data/GameplaySettingsAssets.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -14,10 +15,12 @@
 namespace game {
 
 void PachinkoBallSpawner::Init(const CoreGameplayContext& context) {
+    ENGINE_ASSERT_MAIN_THREAD();
     Init(context.ScriptableConfig()->GameSettings());
 }
 
 void PachinkoBallSpawner::Init(const GameSettings& settings) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _spawnYPosition = settings.SpawnYPosition();
     _spawnMinRotation = settings.SpawnMinRotation();
     _spawnMaxRotation = settings.SpawnMaxRotation();
@@ -36,11 +39,13 @@ void PachinkoBallSpawner::Init(const GameSettings& settings) {
 }
 
 void PachinkoBallSpawner::FillInitialPool() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_ballPool.empty()) return;
     for (int id = 0; id < _spawnerInitialBallsAmount; ++id) AddBallToPool(id);
 }
 
 void PachinkoBallSpawner::AddBallToPool(int id) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_ballTemplate) throw std::logic_error("PachinkoBallSpawner has no ball template");
     engine::SceneObject* parent = _ballsParent ? _ballsParent.Get() : &Owner();
     auto object = _ballTemplate->Instantiate(GetScene(), parent);
@@ -57,6 +62,7 @@ int PachinkoBallSpawner::ActiveBallCount() const {
 }
 
 int PachinkoBallSpawner::GetNextAvailableBallId() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_availableIds.empty()) return *_availableIds.begin();
     if (static_cast<int>(_ballPool.size()) < _maxBallsAmount) {
         int id = static_cast<int>(_ballPool.size());
@@ -67,6 +73,7 @@ int PachinkoBallSpawner::GetNextAvailableBallId() {
 }
 
 void PachinkoBallSpawner::SetBallState(int id, bool isActive) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (id < 0 || id >= static_cast<int>(_ballPool.size())) {
         engine::log::DebugLog::Warning("Invalid ball ID: " + std::to_string(id));
         return;
@@ -85,6 +92,7 @@ void PachinkoBallSpawner::SetBallState(int id, bool isActive) {
 }
 
 void PachinkoBallSpawner::HideBall(int id) {
+    ENGINE_ASSERT_MAIN_THREAD();
     SetBallState(id, false);
 }
 
@@ -95,12 +103,14 @@ engine::Vec2 PachinkoBallSpawner::ExtraBallDirection(float x, float y) {
 }
 
 bool PachinkoBallSpawner::TrySpawn(bool isSpawner, engine::Vec3 spawnPos) {
+    ENGINE_ASSERT_MAIN_THREAD();
     engine::Handle<engine::physics::Collider> collider;
     return TrySpawn(isSpawner, spawnPos, collider);
 }
 
 bool PachinkoBallSpawner::TrySpawn(bool isSpawner, engine::Vec3 spawnPos,
                                    engine::Handle<engine::physics::Collider>& collider) {
+    ENGINE_ASSERT_MAIN_THREAD();
     collider = {};
     if (isSpawner && _spawnTimer > 0) return false;
     if (ActiveBallCount() >= _maxBallsAmount) return false;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/ClipAnimation.h"
 #include "engine/render/WorldText.h"
@@ -53,6 +54,7 @@ Color Darker(Color c, float factor) {
 }
 
 Handle<SpriteFlasher> AddFlasher(SceneObject& root, SceneObject& figure) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto flasher = root.AddComponent<SpriteFlasher>();
     // The figure's larger parts carry the flash; eyes, teeth and trims would only add work each
     // frame of it (characters are hurt often) without showing more.
@@ -66,6 +68,7 @@ Handle<SpriteFlasher> AddFlasher(SceneObject& root, SceneObject& figure) {
 
 void AnimateFigure(engine::render::Animator& animator, SceneObject& figure, const Motion& motion,
                    std::function<void()> onAttack) {
+    ENGINE_ASSERT_MAIN_THREAD();
     const Handle<SceneObject> f = figure.Self();
     const engine::Vec3 rest = figure.GetTransform().LocalPosition();
     const engine::Vec3 restScale = figure.GetTransform().LocalScale();
@@ -131,6 +134,7 @@ void AnimateFigure(engine::render::Animator& animator, SceneObject& figure, cons
 
 Handle<CharacterHealthDisplay> BuildHealthDisplay(Scene& scene, SceneObject* parent,
                                                   const HealthBarLook& look) {
+    ENGINE_ASSERT_MAIN_THREAD();
     const Vec2 at = look.at;
     const float width = look.width;
     auto bar = Node(scene, "HealthBar", parent, at);
@@ -188,6 +192,7 @@ engine::render::ParticleBurstSettings Sparks(Color color, int count, engine::ren
 Handle<engine::render::ParticleBurst> Burst(Scene& scene, const std::string& name, SceneObject* parent,
                                             const engine::render::ParticleBurstSettings& settings,
                                             int sortingOrder) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto o = Node(scene, name, parent);
     auto burst = o->AddComponent<engine::render::ParticleBurst>(settings);
     burst->SetSortingOrder(sortingOrder);

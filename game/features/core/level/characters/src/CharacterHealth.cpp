@@ -1,10 +1,12 @@
 #include "core/level/characters/CharacterHealth.h"
 
 #include <algorithm>
+#include "engine/core/MainThread.h"
 
 namespace game {
 
 void CharacterHealth::ApplyDamage(int damage) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_isDead) return;
     _currentHealth -= damage;
     HealthChanged.Invoke(-damage);
@@ -16,6 +18,7 @@ void CharacterHealth::ApplyDamage(int damage) {
 }
 
 void CharacterHealth::Heal(int healDelta) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_isDead) return;
     _currentHealth = std::min(_maxHealth, _currentHealth + healDelta);
     HealthChanged.Invoke(healDelta);

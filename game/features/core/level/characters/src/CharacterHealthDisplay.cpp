@@ -1,6 +1,7 @@
 #include "core/level/characters/CharacterHealthDisplay.h"
 
 #include <algorithm>
+#include "engine/core/MainThread.h"
 
 namespace game {
 
@@ -16,6 +17,7 @@ void Replay(const engine::Handle<engine::render::ClipAnimation>& animation) {
 }  // namespace
 
 void CharacterHealthDisplay::Init(CharacterHealth& characterHealth) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _changedSubscription.Dispose();
     _deadSubscription.Dispose();
     _characterHealth = &characterHealth;

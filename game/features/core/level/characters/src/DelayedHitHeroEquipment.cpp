@@ -1,12 +1,14 @@
 #include "core/level/characters/DelayedHitHeroEquipment.h"
 
 #include "core/services/enemies/IEnemy.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Time.h"
 
 namespace game {
 
 void DelayedHitHeroEquipment::Init(const CoreGameplayContext& context,
                                    std::function<void()> heroAttackAction) {
+    ENGINE_ASSERT_MAIN_THREAD();
     HeroEquipment::Init(context, std::move(heroAttackAction));
     _heroXPos = GetTransform().Position().x;
     CreateNewBullet();

@@ -7,6 +7,7 @@
 #include "core/level/characters/Hero.h"
 #include "core/services/enemies/EnemiesService.h"
 #include "core/services/perks/PerksService.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -21,6 +22,7 @@ const int Enemy::DieTrigger = engine::render::Animator::StringToHash("Die");
 
 void Enemy::Init(const CoreGameplayContext& context, EnemySettingsPtr enemySettings, int worldSpawnPos,
                  engine::Handle<Hero> hero) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _perksService = context.PerksService();
     _enemiesService = context.EnemiesService();
     _hero = std::move(hero);
@@ -86,6 +88,7 @@ void Enemy::Attack() {
 }
 
 void Enemy::Damage(int damage) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (auto* flasher = _spriteFlasher.Get()) flasher->Flash(_damageColor, _damageDuration);
     if (auto* animator = _animator.Get()) animator->SetTrigger(HurtTrigger);
     if (_characterHealth) _characterHealth->ApplyDamage(damage);

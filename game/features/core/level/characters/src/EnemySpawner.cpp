@@ -7,6 +7,7 @@
 #include "core/data/GameplaySettingsAssets.h"
 #include "core/level/characters/CharacterLayers.h"
 #include "core/level/characters/Enemy.h"
+#include "engine/core/MainThread.h"
 #include "engine/log/DebugLog.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/tasks/Awaiters.h"
@@ -14,6 +15,7 @@
 namespace game {
 
 void EnemySpawner::Init(const CoreGameplayContext& context) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _coreGameplayContext = std::make_shared<const CoreGameplayContext>(context);
     const auto& config = context.ScriptableConfig();
     _enemiesVisualsSettings = config ? &config->EnemiesVisualsSettings() : nullptr;
@@ -25,6 +27,7 @@ void EnemySpawner::Init(const CoreGameplayContext& context) {
 
 void EnemySpawner::SpawnEnemies(const std::vector<WaveEnemyData>& waveEnemiesData,
                                 EnemySpawned enemySpawned) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _enemySpawned = std::move(enemySpawned);
     for (const auto& entry : waveEnemiesData) SpawnRoutine(entry, DestroyCancellationToken()).Forget();
 }

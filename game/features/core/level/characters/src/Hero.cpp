@@ -8,6 +8,7 @@
 #include "core/level/characters/HeroMovementController.h"
 #include "core/services/hero/HeroService.h"
 #include "core/ui/popups/PopupManager.h"
+#include "engine/core/MainThread.h"
 #include "engine/log/DebugLog.h"
 
 namespace game {
@@ -31,6 +32,7 @@ int ConfiguredHeroHealth(const CoreGameplayContext& context) {
 }  // namespace
 
 void Hero::Init(const CoreGameplayContext& context) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (auto* movement = _heroMovementController.Get()) movement->Init(context);
     auto self = Self<Hero>();
     for (auto& equipment : _heroEquipments) {
@@ -56,12 +58,14 @@ void Hero::Init(const CoreGameplayContext& context) {
 }
 
 void Hero::Damage(int damage) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (auto* flasher = _spriteFlasher.Get()) flasher->Flash(_damageColor, _damageDuration);
     if (auto* animator = _animator.Get()) animator->SetTrigger(HurtTrigger);
     if (_characterHealth) _characterHealth->ApplyDamage(damage);
 }
 
 void Hero::Heal(int healDelta) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (auto* audio = AudioManager::Instance()) audio->PlayEquipmentHitSound(HeroEquipmentType::Shuriken);
     if (_characterHealth) _characterHealth->Heal(healDelta);
 }

@@ -6,6 +6,7 @@
 #include "core/services/enemies/EnemiesService.h"
 #include "core/services/hero/HeroService.h"
 #include "core/services/perks/PerksService.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/tasks/Awaiters.h"
@@ -13,6 +14,7 @@
 namespace game {
 
 void HeroEquipment::Init(const CoreGameplayContext& context, std::function<void()> heroAttackAction) {
+    ENGINE_ASSERT_MAIN_THREAD();
     PerksService = context.PerksService();
     EnemiesService = context.EnemiesService();
     _heroService = context.HeroService();

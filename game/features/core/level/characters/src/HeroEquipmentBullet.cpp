@@ -1,5 +1,6 @@
 #include "core/level/characters/HeroEquipmentBullet.h"
 
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 
 namespace game {
@@ -9,12 +10,14 @@ void HeroEquipmentBullet::OnCreate() {
 }
 
 void HeroEquipmentBullet::SetActive(bool active) {
+    ENGINE_ASSERT_MAIN_THREAD();
     Owner().SetActive(active);
     if (!active) return;
     if (auto* flight = _flightAnimation.Get()) flight->Play();
 }
 
 void HeroEquipmentBullet::ChangeEquipmentIcon(const engine::render::SpritePtr& sprite) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_updateIcon || !sprite) return;
     if (auto* icon = _equipmentIconRenderer.Get()) icon->SetSprite(sprite);
 }

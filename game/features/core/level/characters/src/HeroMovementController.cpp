@@ -7,12 +7,14 @@
 #include "core/level/characters/Enemy.h"
 #include "core/services/enemies/EnemiesService.h"
 #include "core/services/hero/HeroService.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace game {
 
 void HeroMovementController::Init(const CoreGameplayContext& context) {
+    ENGINE_ASSERT_MAIN_THREAD();
     // Enemies are all the trigger may meet; balls falling past never hold the hero.
     if (auto* world = engine::physics::PhysicsWorld::Find(GetScene()))
         world->SetLayerMask(character_layers::kHeroMovementTrigger, 1u << character_layers::kEnemies);

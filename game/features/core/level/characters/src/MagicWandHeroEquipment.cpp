@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/services/enemies/EnemiesService.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Time.h"
 
 namespace game {
@@ -19,6 +20,7 @@ engine::Vec3 ArcPoint(engine::Vec3 start, engine::Vec3 target, float t, std::siz
 
 void MagicWandHeroEquipment::Init(const CoreGameplayContext& context,
                                   std::function<void()> heroAttackAction) {
+    ENGINE_ASSERT_MAIN_THREAD();
     HeroEquipment::Init(context, std::move(heroAttackAction));
     _heroXPos = GetTransform().Position().x;
     for (int i = 0; i < _initialBulletCount; ++i) CreateNewBullet();

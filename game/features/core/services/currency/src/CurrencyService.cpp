@@ -4,6 +4,7 @@
 
 #include "core/data/GameplaySettingsAssets.h"
 #include "device/DeviceDataProvider.h"
+#include "engine/core/MainThread.h"
 
 namespace game {
 
@@ -11,6 +12,7 @@ CurrencyService::CurrencyService(const GameplayConfigScriptable& config,
                                  std::shared_ptr<DeviceDataProvider> deviceDataProvider,
                                  qmodules::value_logger::Logger logger)
     : _deviceDataProvider(std::move(deviceDataProvider)), _logger(std::move(logger)) {
+    ENGINE_ASSERT_MAIN_THREAD();
     const bool fromDevice =
         _deviceDataProvider && _deviceDataProvider->GetMergeGameplayFirstSessionInitialized();
     const std::int64_t start =
@@ -20,11 +22,13 @@ CurrencyService::CurrencyService(const GameplayConfigScriptable& config,
 }
 
 std::int64_t CurrencyService::GetCurrencyAmount(Currency currency) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto it = m_currencyAmounts.find(currency);
     return it == m_currencyAmounts.end() ? 0 : it->second;
 }
 
 void CurrencyService::ChangeCurrencyAmount(Currency currency, std::int64_t delta) {
+    ENGINE_ASSERT_MAIN_THREAD();
     const std::int64_t current = GetCurrencyAmount(currency);
     // current >= 0, so current + delta cannot underflow; comparing with -delta could, for the minimum.
     if (delta < 0 && current + delta < 0) {

@@ -1,6 +1,7 @@
 #include "core/services/enemies/EnemiesService.h"
 
 #include <algorithm>
+#include "engine/core/MainThread.h"
 
 namespace game {
 
@@ -27,6 +28,7 @@ EnemiesService::EnemiesService(std::shared_ptr<WavesService> wavesService,
       _payCoins(std::move(payCoins)),
       _earnExperience(std::move(earnExperience)),
       _logger(std::move(logger)) {
+    ENGINE_ASSERT_MAIN_THREAD();
     // Subscribed before the first wave is set up: a wave with nothing to spawn completes at once,
     // and the wave it starts must reach this service.
     if (_wavesService) {
@@ -45,12 +47,14 @@ EnemiesService::~EnemiesService() {
 }
 
 void EnemiesService::Dispose() {
+    ENGINE_ASSERT_MAIN_THREAD();
     *_alive = false;
     _newWaveSubscription.Dispose();
     _heroSpeedSubscription.Dispose();
 }
 
 float EnemiesService::EnemyBaseMovementSpeed() const {
+    ENGINE_ASSERT_MAIN_THREAD();
     return _heroService ? _heroService->HeroMovementSpeed() : 0.f;
 }
 
@@ -84,6 +88,7 @@ void EnemiesService::OnEnemySpawned(const EnemyPtr& enemy) {
 }
 
 void EnemiesService::OnEnemyDead(const EnemyPtr& enemy) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!enemy) return;
     auto it = std::find_if(_currentEnemiesInCombat.begin(), _currentEnemiesInCombat.end(),
                            [&](const std::weak_ptr<IEnemy>& e) { return e.lock() == enemy; });
@@ -109,6 +114,7 @@ void EnemiesService::ForEachEnemy(Visit&& visit) const {
 }
 
 std::vector<EnemiesService::EnemyPtr> EnemiesService::EnemiesInCombat() const {
+    ENGINE_ASSERT_MAIN_THREAD();
     std::vector<EnemyPtr> enemies;
     ForEachEnemy([&](const EnemyPtr& e) {
         enemies.push_back(e);
@@ -118,6 +124,7 @@ std::vector<EnemiesService::EnemyPtr> EnemiesService::EnemiesInCombat() const {
 }
 
 bool EnemiesService::IsEnemyInRange(float posX, float range) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     bool found = false;
     ForEachEnemy([&](const EnemyPtr& e) { return !(found = PassesX(*e, posX, range)); });
     return found;
@@ -125,6 +132,7 @@ bool EnemiesService::IsEnemyInRange(float posX, float range) const {
 
 bool EnemiesService::IsEnemyInRangeAndComesFromSpawnPos(float posX, float range,
                                                         const std::vector<int>& availableSpawnPos) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     bool found = false;
     ForEachEnemy([&](const EnemyPtr& e) {
         return !(found = PassesX(*e, posX, range) && ComesFrom(*e, availableSpawnPos));
@@ -133,6 +141,7 @@ bool EnemiesService::IsEnemyInRangeAndComesFromSpawnPos(float posX, float range,
 }
 
 bool EnemiesService::TryGetEnemyInRange(float posX, float range, EnemyPtr& enemy) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     enemy = nullptr;
     ForEachEnemy([&](const EnemyPtr& e) {
         if (PassesX(*e, posX, range)) enemy = e;
@@ -142,6 +151,7 @@ bool EnemiesService::TryGetEnemyInRange(float posX, float range, EnemyPtr& enemy
 }
 
 bool EnemiesService::TryGetEnemiesInRange(float posX, float range, std::vector<EnemyPtr>& enemies) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     enemies = {};
     ForEachEnemy([&](const EnemyPtr& e) {
         if (PassesX(*e, posX, range)) enemies.push_back(e);
@@ -152,6 +162,7 @@ bool EnemiesService::TryGetEnemiesInRange(float posX, float range, std::vector<E
 
 bool EnemiesService::TryGetEnemiesInRange(engine::Vec2 pos, float range,
                                           std::vector<EnemyPtr>& enemies) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     enemies = {};
     ForEachEnemy([&](const EnemyPtr& e) {
         const engine::Vec2 p = e->WorldPosition();
@@ -165,6 +176,7 @@ bool EnemiesService::TryGetEnemiesInRange(engine::Vec2 pos, float range,
 bool EnemiesService::TryGetEnemiesInRangeThatComesFromSpawnPos(float posX, float range,
                                                                const std::vector<int>& availableSpawnPos,
                                                                std::vector<EnemyPtr>& enemies) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     enemies = {};
     ForEachEnemy([&](const EnemyPtr& e) {
         if (PassesX(*e, posX, range) && ComesFrom(*e, availableSpawnPos)) enemies.push_back(e);

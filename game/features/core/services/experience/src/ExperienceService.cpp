@@ -1,6 +1,7 @@
 #include "core/services/experience/ExperienceService.h"
 
 #include <limits>
+#include "engine/core/MainThread.h"
 
 namespace game {
 
@@ -10,6 +11,7 @@ ExperienceService::ExperienceService(std::shared_ptr<config::IConfigService> con
     : _configService(std::move(configService)),
       _requestPerksPopup(std::move(requestPerksPopup)),
       _logger(std::move(logger)) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _currentLevel = 1;
     _currentExperienceSettings = GetCurrentExperienceSettings(1);
 }
@@ -19,6 +21,7 @@ float ExperienceService::GetNextLevelXpNeeded() const {
 }
 
 ExperienceService::Row ExperienceService::GetCurrentExperienceSettings(int level) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto data = _configService ? _configService->ConfigData() : nullptr;
     Row last;
     if (data) {
@@ -33,6 +36,7 @@ ExperienceService::Row ExperienceService::GetCurrentExperienceSettings(int level
 }
 
 void ExperienceService::ExperienceEarned(int delta) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_maxLevelReached || !_currentExperienceSettings) return;
 
     // Saturating, so that an absurd reward cannot wrap the count round.

@@ -1,6 +1,7 @@
 #include "core/services/game_actions/GameActionsService.h"
 
 #include <stdexcept>
+#include "engine/core/MainThread.h"
 
 namespace game {
 
@@ -11,15 +12,18 @@ GameActionsService::GameActionsService(std::shared_ptr<config::IConfigService> c
                                        std::shared_ptr<DeviceDataProvider> deviceDataProvider,
                                        qmodules::value_logger::Logger /*logger*/)
     : _configService(std::move(configService)), _deviceDataProvider(std::move(deviceDataProvider)) {
+    ENGINE_ASSERT_MAIN_THREAD();
     ProcessConfig();
 }
 
 void GameActionsService::OnGridElementCreatedWithGenerator(config::EquipmentType equipmentType) {
+    ENGINE_ASSERT_MAIN_THREAD();
     CheckDefinedGameAction(GameActionType::GridElementCreatedWithGenerator,
                            std::string(EnumName(equipmentType)));
 }
 
 void GameActionsService::OnGridElementCreatedWithMerge(config::EquipmentType equipmentType) {
+    ENGINE_ASSERT_MAIN_THREAD();
     CheckDefinedGameAction(GameActionType::GridElementCreatedWithMerge, std::string(EnumName(equipmentType)));
 }
 

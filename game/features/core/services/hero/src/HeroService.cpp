@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "core/data/GameplaySettingsAssets.h"
+#include "engine/core/MainThread.h"
 
 namespace game {
 
@@ -28,6 +29,7 @@ HeroService::HeroService(std::shared_ptr<config::IConfigService> configService,
     : _configService(std::move(configService)),
       _deviceDataProvider(std::move(deviceDataProvider)),
       _logger(std::move(logger)) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _isHeroMoving = true;
     _heroMovementSpeed = config.GameSettings().HeroMovementSpeed();
     _currentHeroMovementSpeed = _heroMovementSpeed;
@@ -35,6 +37,7 @@ HeroService::HeroService(std::shared_ptr<config::IConfigService> configService,
 }
 
 void HeroService::ChangeHeroSpeed(bool moving) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (moving == _isHeroMoving) return;
     _isHeroMoving = moving;
     _currentHeroMovementSpeed = moving ? _heroMovementSpeed : 0.0f;
@@ -42,11 +45,13 @@ void HeroService::ChangeHeroSpeed(bool moving) {
 }
 
 HeroService::EquipmentSettings HeroService::GetCurrentEquipmentSettings(EquipmentType type) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto it = _currentEquipmentSettings.find(type);
     return it == _currentEquipmentSettings.end() ? nullptr : it->second;
 }
 
 void HeroService::LevelUpEquipment(EquipmentType type) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto it = _currentEquipmentSettings.find(type);
     if (it == _currentEquipmentSettings.end() || !it->second) return;
     const int level = it->second->level;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
 #include "utilities/ListShuffler.h"
 
@@ -16,6 +17,7 @@ int WeightOf(const PerkDraw::Row& row) {
 }  // namespace
 
 std::vector<PerkDraw::Row> PerkDraw::DrawChoice(const config::IConfigService& configService) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto data = configService.ConfigData();
     if (!data) return {};
     std::vector<Row> list(data->perkSettings.begin(), data->perkSettings.end());
@@ -24,6 +26,7 @@ std::vector<PerkDraw::Row> PerkDraw::DrawChoice(const config::IConfigService& co
 }
 
 std::vector<PerkDraw::Row> PerkDraw::GetUniqueWeighted(const std::vector<Row>& source, int count) {
+    ENGINE_ASSERT_MAIN_THREAD();
     std::vector<Row> result;
     std::vector<Row> pool = source;
     for (int i = 0; i < count && !pool.empty(); ++i) {
@@ -36,6 +39,7 @@ std::vector<PerkDraw::Row> PerkDraw::GetUniqueWeighted(const std::vector<Row>& s
 }
 
 PerkDraw::Row PerkDraw::GetWeightedRandom(const std::vector<Row>& list) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (list.empty()) return nullptr;
     return list[DrawIndex(list)];
 }

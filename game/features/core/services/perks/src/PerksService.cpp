@@ -1,4 +1,5 @@
 #include "core/services/perks/PerksService.h"
+#include "engine/core/MainThread.h"
 
 namespace game {
 
@@ -8,12 +9,14 @@ using config::PerkType;
 PerksService::PerksService(std::shared_ptr<config::IConfigService> configService,
                            qmodules::value_logger::Logger logger)
     : _configService(std::move(configService)), _logger(std::move(logger)) {
+    ENGINE_ASSERT_MAIN_THREAD();
     for (const auto& [type, name] : config::PerkTypeNames) {
         if (type != PerkType::None) _currentPerkValues.emplace(type, 0);
     }
 }
 
 void PerksService::PerkSelected(const std::string& perkId) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto data = _configService ? _configService->ConfigData() : nullptr;
     if (!data) return;
     // Table order, not the id map: with duplicate ids the first row is the one that counts.
@@ -28,11 +31,13 @@ void PerksService::PerkSelected(const std::string& perkId) {
 }
 
 int PerksService::GetPerkValue(PerkType type) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto it = _currentPerkValues.find(type);
     return it == _currentPerkValues.end() ? 0 : it->second;
 }
 
 int PerksService::GetEquipmentExtraDamage(EquipmentType type) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     PerkType own;
     switch (type) {
         case EquipmentType::MagicWand:

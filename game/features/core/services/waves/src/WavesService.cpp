@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include "engine/core/MainThread.h"
 
 namespace game {
 
@@ -15,6 +16,7 @@ WavesService::WavesService(std::shared_ptr<config::IConfigService> configService
       _requestWinPopup(std::move(requestWinPopup)),
       _logger(std::move(logger)),
       _bossIntroBanner(std::move(bossIntroBanner)) {
+    ENGINE_ASSERT_MAIN_THREAD();
     // Only level 0 is ever played.
     _currentLevelData = GetCurrentLevelData(0);
     TryGetCurrentWaveData(0, _currentWaveData);
@@ -72,6 +74,7 @@ bool WavesService::TryGetCurrentWaveData(long long currentWave, WaveDataPtr& wav
 }
 
 void WavesService::UpdateWaveFinished(int currentWaveEnemiesKilled) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!_currentWaveData || _levelFinished) return;
     if (currentWaveEnemiesKilled >= static_cast<long long>(_currentWaveData->WaveEnemiesData.size()))
         WaveCompleted();

@@ -1,16 +1,19 @@
 #include "core/ui/popups/BasePopup.h"
 
 #include "core/ui/popups/PopupManager.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 
 namespace game {
 
 void BasePopup::Init(const CoreGameplayContext& context) {
+    ENGINE_ASSERT_MAIN_THREAD();
     _context.emplace(context);
 }
 
 void BasePopup::SetActive(bool isActive) {
+    ENGINE_ASSERT_MAIN_THREAD();
     Owner().SetActive(isActive);
 }
 

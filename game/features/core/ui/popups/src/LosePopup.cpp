@@ -2,6 +2,7 @@
 
 #include "core/audio/AudioManager.h"
 #include "core/ui/CoreGameplayUIContainer.h"
+#include "engine/core/MainThread.h"
 
 namespace game {
 
@@ -17,6 +18,7 @@ void LosePopup::OnHide() {
 }
 
 void LosePopup::OnRestartButtonClick() {
+    ENGINE_ASSERT_MAIN_THREAD();
     ResumeGame();
     const auto* context = Context();
     if (auto* ui = context ? context->CoreGameplayUIContainer().Get() : nullptr) ui->InvokeGoToMainMenu();

@@ -1,4 +1,5 @@
 #include "core/ui/popups/PerkDisplay.h"
+#include "engine/core/MainThread.h"
 
 namespace game {
 
@@ -16,6 +17,7 @@ std::string PerkDisplay::FormatDescription(const std::string& description, int v
 
 void PerkDisplay::Init(const config::PerkSettings& perkSettings, engine::render::SpritePtr sprite,
                        Selected selected) {
+    ENGINE_ASSERT_MAIN_THREAD();
     for (auto& background : _rarityBackgrounds) {
         if (auto* b = background.Get()) b->SetActive(false);
     }
@@ -28,6 +30,7 @@ void PerkDisplay::Init(const config::PerkSettings& perkSettings, engine::render:
 }
 
 void PerkDisplay::SetupVisuals(const config::PerkSettings& perkSettings, engine::render::SpritePtr sprite) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (_description) _description->SetText(FormatDescription(perkSettings.description, perkSettings.value));
     const std::size_t rarity =
         perkSettings.rarity >= 1 ? static_cast<std::size_t>(perkSettings.rarity - 1) : ~0u;

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/core/MainThread.h"
 #include "engine/render/Sprite.h"
 #include "palette/Palette.h"
 #include "raster/Raster.h"
@@ -142,6 +143,7 @@ std::string PerkIcons::KeyOf(PerkType type) {
 }
 
 engine::render::SpritePtr PerkIcons::Paint(PerkType type) {
+    ENGINE_ASSERT_MAIN_THREAD();
     static std::map<PerkType, engine::render::SpritePtr> cache;
     const std::string key = KeyOf(type);
     if (key.empty()) return nullptr;
@@ -156,6 +158,7 @@ engine::render::SpritePtr PerkIcons::Paint(PerkType type) {
 }
 
 void PerkIcons::Register(engine::assets::AssetSystem& assets) {
+    ENGINE_ASSERT_MAIN_THREAD();
     for (const auto& [type, name] : config::PerkTypeNames) {
         if (type == PerkType::None) continue;
         assets.RegisterLoader(KeyOf(type), [type = type] {

@@ -5,6 +5,7 @@
 #include "asset_provider/IAssetProvider.h"
 #include "core/services/perks/PerksService.h"
 #include "core/ui/popups/PopupManager.h"
+#include "engine/core/MainThread.h"
 #include "engine/log/DebugLog.h"
 #include "engine/render/Sprite.h"
 #include "engine/tasks/Awaiters.h"
@@ -58,6 +59,7 @@ engine::tasks::Task<void> PerkPopup::InitPerkDisplay(engine::Handle<PerkPopup> s
 }
 
 engine::tasks::Task<engine::render::SpritePtr> PerkPopup::GetSprite(std::string spriteName) {
+    ENGINE_ASSERT_MAIN_THREAD();
     const auto* context = Context();
     if (spriteName.empty() || !context || !context->AssetProvider()) co_return nullptr;
     // Copied before the wait: the popup may be gone when the load completes.
@@ -68,6 +70,7 @@ engine::tasks::Task<engine::render::SpritePtr> PerkPopup::GetSprite(std::string 
 }
 
 void PerkPopup::OnPerkSelected(const std::string& perkId) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!IsShown()) return;
     const auto* context = Context();
     if (context && context->PerksService()) context->PerksService()->PerkSelected(perkId);

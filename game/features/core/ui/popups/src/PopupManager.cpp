@@ -1,5 +1,6 @@
 #include "core/ui/popups/PopupManager.h"
 
+#include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 
 namespace game {
@@ -12,12 +13,14 @@ void PopupManager::OnCreate() {
 }
 
 void PopupManager::Init(const CoreGameplayContext& context) {
+    ENGINE_ASSERT_MAIN_THREAD();
     for (auto& [type, popup] : m_popups) {
         if (popup) popup->Init(context);
     }
 }
 
 void PopupManager::SetPopupRequest(const PopupRequest& request) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto it = m_popups.find(request.PopupType());
     if (it == m_popups.end() || !it->second) return;
     BasePopup& popup = *it->second;
@@ -28,6 +31,7 @@ void PopupManager::SetPopupRequest(const PopupRequest& request) {
 }
 
 engine::Handle<BasePopup> PopupManager::GetPopup(PopupType type) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto it = m_popups.find(type);
     return it == m_popups.end() ? engine::Handle<BasePopup>() : it->second;
 }

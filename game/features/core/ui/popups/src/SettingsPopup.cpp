@@ -2,6 +2,7 @@
 
 #include "core/level/CoreGameplayLevel.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/core/MainThread.h"
 #include "engine/prefs/StoredPreferences.h"
 
 namespace game {
@@ -13,6 +14,7 @@ int StoredVolume() {
 }  // namespace
 
 void SettingsPopup::ApplyStoredGameVolume() {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (StoredVolume() == 0) engine::audio::AudioListener::SetVolume(0);
 }
 
@@ -33,11 +35,13 @@ void SettingsPopup::OnHide() {
 }
 
 void SettingsPopup::OnCloseButtonClick() {
+    ENGINE_ASSERT_MAIN_THREAD();
     ResumeGame();
     CloseThisPopup();
 }
 
 void SettingsPopup::OnMusicButtonClick() {
+    ENGINE_ASSERT_MAIN_THREAD();
     ChangeSoundState();
     UpdateMusicVisuals();
 }
@@ -55,6 +59,7 @@ void SettingsPopup::UpdateMusicVisuals() {
 }
 
 void SettingsPopup::OnChangeLayoutButtonClick() {
+    ENGINE_ASSERT_MAIN_THREAD();
     const auto* context = Context();
     if (auto* level = context ? context->CoreGameplayLevel().Get() : nullptr) level->ChangePachinkoLevel();
 }

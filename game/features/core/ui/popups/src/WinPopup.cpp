@@ -2,6 +2,7 @@
 
 #include "core/audio/AudioManager.h"
 #include "core/ui/CoreGameplayUIContainer.h"
+#include "engine/core/MainThread.h"
 
 namespace game {
 
@@ -16,6 +17,7 @@ void WinPopup::OnHide() {
 }
 
 void WinPopup::OnNextButtonClick() {
+    ENGINE_ASSERT_MAIN_THREAD();
     const auto* context = Context();
     if (auto* ui = context ? context->CoreGameplayUIContainer().Get() : nullptr) ui->InvokeGoToMainMenu();
 }

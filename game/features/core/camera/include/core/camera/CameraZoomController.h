@@ -5,6 +5,7 @@
 // further by 1 + 2 x inset / screen height. Later changes of the screen are not followed. Main
 // thread only.
 #include "engine/core/Component.h"
+#include "engine/core/MainThread.h"
 #include "engine/render/Camera.h"
 
 namespace game {
@@ -15,7 +16,10 @@ class CameraZoomController : public engine::Component {
     static float FittedSize(float safeWidth, float safeHeight, float safeBottom, float screenHeight,
                             float targetWidth, float targetHeight, float baseOrthoSize);
 
-    void Init() { UpdateCamera(); }
+    void Init() {
+        ENGINE_ASSERT_MAIN_THREAD();
+        UpdateCamera();
+    }
 
     // Set by the template.
     engine::Handle<engine::render::Camera> _camera;

@@ -15,6 +15,7 @@
 #include "config/generated/GameActionSettings.h"
 #include "config/generated/GameActionType.h"
 #include "engine/core/IDisposable.h"
+#include "engine/core/MainThread.h"
 #include "engine/events/Event.h"
 #include "value_logger/api/Logger.h"
 
@@ -41,7 +42,10 @@ class GameActionsService final : public engine::IDisposable {
     // (row id, times triggered)
     engine::events::Event<const std::string&, int> GameActionTriggered;
 
-    void Dispose() override { ManageListeners(false); }
+    void Dispose() override {
+        ENGINE_ASSERT_MAIN_THREAD();
+        ManageListeners(false);
+    }
 
   private:
     void ManageListeners(bool /*add*/) {}
