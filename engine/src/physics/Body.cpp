@@ -1,5 +1,7 @@
 #include "engine/physics/Body.h"
 
+#include <box2d/box2d.h>
+
 #include <string>
 
 #include "engine/core/SceneObject.h"
@@ -14,8 +16,11 @@ Body::Body(BodyType type) {
 }
 
 PhysicsWorld* Body::LiveWorld() const {
-    PhysicsWorld* w = PhysicsWorld::Find(GetScene());
-    return w && w->IsValid(_id) ? w : nullptr;
+    return _world && !_worldLifetime.expired() && _world->IsValid(_id) ? _world : nullptr;
+}
+
+b2Body* Body::LiveBody() const {
+    return _world && !_worldLifetime.expired() ? _world->NativeBody(_id) : nullptr;
 }
 
 void Body::SetType(BodyType type) {
@@ -24,8 +29,8 @@ void Body::SetType(BodyType type) {
 }
 
 Vec2 Body::Velocity() const {
-    auto* w = LiveWorld();
-    return w ? w->GetVelocity(_id) : _def.velocity;
+    if (const b2Body* b = LiveBody()) return {b->GetLinearVelocity().x, b->GetLinearVelocity().y};
+    return _def.velocity;
 }
 
 void Body::SetVelocity(Vec2 velocity) {
@@ -65,13 +70,13 @@ void Body::SetDamping(float linear, float angular) {
 }
 
 Vec2 Body::Position() const {
-    auto* w = LiveWorld();
-    return w ? w->GetPosition(_id) : GetTransform().Position().xy();
+    if (const b2Body* b = LiveBody()) return {b->GetPosition().x, b->GetPosition().y};
+    return GetTransform().Position().xy();
 }
 
 float Body::Rotation() const {
-    auto* w = LiveWorld();
-    return w ? w->GetRotation(_id) : GetTransform().Rotation();
+    if (const b2Body* b = LiveBody()) return b->GetAngle() * kRad2Deg;
+    return GetTransform().Rotation();
 }
 
 void Body::Teleport(Vec2 position, float rotationDegrees) {
@@ -105,6 +110,8 @@ void Body::OnShow() {
                                "': the scene has no physics world; not simulated");
         return;
     }
+    _world = w;
+    _worldLifetime = w->Lifetime();
     if (w->IsValid(_id)) {
         w->SyncToTransform(_id);  // game code may have moved it while hidden
         w->SetBodyEnabled(_id, true);

@@ -257,6 +257,7 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
     std::array<std::uint32_t, kLayerCount> layerMasks{};
     std::vector<ContactEvent> events;
     std::vector<ContactEvent> delivering;
+    std::shared_ptr<const void> lifetime = std::make_shared<int>(0);
 
     // --- ids ---------------------------------------------------------------------------------------
 
@@ -531,6 +532,7 @@ PhysicsWorld::PhysicsWorld(loop::FrameLoop& loop, PhysicsSettings settings)
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    _impl->lifetime.reset();
     if (_impl->frameLoop) _impl->frameLoop->RemoveSystem(this);
     std::erase(Registry(), this);
     // The simulation is torn down silently: nothing is delivered any more.
@@ -541,8 +543,18 @@ void PhysicsWorld::OnShutdown() {
     if (_impl->frameLoop) _impl->frameLoop->RemoveSystem(this);
     _impl->frameLoop = nullptr;
     _impl->scene = nullptr;
+    _impl->lifetime.reset();
     _impl->events.clear();
     std::erase(Registry(), this);
+}
+
+b2Body* PhysicsWorld::NativeBody(BodyId id) const noexcept {
+    ENGINE_ASSERT_MAIN_THREAD();
+    return _impl->Valid(id) ? _impl->bodies[id.index - 1].body : nullptr;
+}
+
+std::weak_ptr<const void> PhysicsWorld::Lifetime() const {
+    return _impl->lifetime;
 }
 
 PhysicsWorld* PhysicsWorld::Find(const Scene& scene) {

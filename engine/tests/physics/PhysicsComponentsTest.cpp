@@ -438,10 +438,40 @@ TEST_F(PhysicsComponentsTest, TheWorldMayGoBeforeItsObjects) {
     auto body = ball->AddComponent<Body>();
     ball->AddComponent<CircleCollider>();
     loopFirst->RunFrames(2);
+    // A body taken out by the world itself, and one still held, when the world goes or shuts down:
+    // their reads fall back to the component's own values and never reach the world again.
+    auto taken = loopFirst->GetScene().CreateObject("taken");
+    auto takenBody = taken->AddComponent<Body>();
+    takenBody->SetVelocity({1, 2});
+    loopFirst->RunFrames(1);
+    worldFirst->DestroyBody(takenBody->Id());
+    ball->GetTransform().SetPosition({0, 5, 0});
+    ball->GetTransform().SetRotation(30);
     worldFirst.reset();
-    EXPECT_FALSE(body->IsSimulated());
+    for (Body* b : {body.Get(), takenBody.Get()}) {
+        EXPECT_FALSE(b->IsSimulated());
+        EXPECT_EQ(b->Position(), b->GetTransform().Position().xy());
+        EXPECT_EQ(b->Rotation(), b->GetTransform().Rotation());
+        EXPECT_EQ(b->Mass(), 0.0f);
+    }
+    EXPECT_EQ(takenBody->Velocity(), (Vec2{1, 2}));
     loopFirst->RunFrames(2);
     loopFirst.reset();  // destroys the objects with no world left
+
+    // A world shut down before its objects go keeps its simulation, but its bodies no longer read
+    // from it.
+    auto loopDown = std::make_unique<testkit::TestLoop>(kStep);
+    PhysicsWorld worldDown(loopDown->Loop());
+    auto faller = loopDown->GetScene().CreateObject("faller");
+    auto fallerBody = faller->AddComponent<Body>();
+    fallerBody->SetVelocity({0, -3});
+    loopDown->RunFrames(3);
+    ASSERT_TRUE(fallerBody->IsSimulated());
+    worldDown.OnShutdown();
+    faller->GetTransform().SetPosition({7, 7, 0});
+    EXPECT_FALSE(fallerBody->IsSimulated());
+    EXPECT_EQ(fallerBody->Position(), (Vec2{7, 7}));
+    EXPECT_EQ(fallerBody->Velocity(), (Vec2{0, -3}));
 }
 
 TEST_F(PhysicsComponentsTest, HandlersMayReleaseNewBallsIntoATrigger) {

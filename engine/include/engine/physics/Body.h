@@ -10,8 +10,12 @@
 // Properties set while there is no body are kept and applied when it is created.
 //
 // Main thread only. Needs the scene's PhysicsWorld; without one, the component only stores values.
+#include <memory>
+
 #include "engine/core/Component.h"
 #include "engine/physics/PhysicsTypes.h"
+
+class b2Body;
 
 namespace engine::physics {
 
@@ -58,10 +62,15 @@ class Body : public Component {
   private:
     friend class Collider;
     PhysicsWorld* LiveWorld() const;  // the world, when it still holds this body
+    b2Body* LiveBody() const;         // its simulated body, when it has one
     void AttachColliders();
 
     BodyDef _def;
     BodyId _id;
+    // The world that made the body, kept so that the per-frame reads skip finding it again; read
+    // only while its lifetime has not expired.
+    PhysicsWorld* _world = nullptr;
+    std::weak_ptr<const void> _worldLifetime;
 };
 
 }  // namespace engine::physics

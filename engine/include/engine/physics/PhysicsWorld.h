@@ -36,7 +36,11 @@
 #include "engine/loop/FrameLoop.h"
 #include "engine/physics/PhysicsTypes.h"
 
+class b2Body;
+
 namespace engine::physics {
+
+class Body;
 
 class PhysicsWorld final : public loop::IFrameSystem {
   public:
@@ -110,6 +114,12 @@ class PhysicsWorld final : public loop::IFrameSystem {
     void OnShutdown() override;
 
   private:
+    friend class Body;
+    // The simulated body of a valid id, else null: the per-frame reads of a Body component.
+    b2Body* NativeBody(BodyId id) const noexcept;
+    // Expires when the world is shut down or destroyed, so a component may keep a plain pointer.
+    std::weak_ptr<const void> Lifetime() const;
+
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };
