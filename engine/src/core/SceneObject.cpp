@@ -87,7 +87,7 @@ void SceneObject::AttachComponent(std::shared_ptr<Component> component, std::uin
 }
 
 Handle<SceneObject> Component::OwnerHandle() const {
-    return Handle<SceneObject>(_owner->weak_from_this());
+    return Handle<SceneObject>(_owner->weak_from_this(), _owner);
 }
 Transform& Component::GetTransform() const {
     return _owner->GetTransform();

@@ -160,6 +160,7 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         b2Body* body = nullptr;
         Transform* transform = nullptr;
         std::weak_ptr<Component> component;
+        const Component* componentAddress = nullptr;  // read only while `component` lives
         Vec2 syncedPosition{};  // dynamic: local values last written; others: world pose last placed
         float syncedRotation = 0;
         // Others: Transform::ChangeCount() when the world pose was last compared; no stamp up the
@@ -436,15 +437,16 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         return c->IsActiveAndEnabled() && !c->Owner().IsPendingDestroy();
     }
 
-    void DeliverSide(EventKind kind, ColliderId ownId, const std::shared_ptr<Component>& own,
-                     const Collision& collision) {
-        SceneObject& receiver = own->Owner();
+    void DeliverSide(EventKind kind, ColliderId ownId, const Component& own, const Collision& collision) {
+        SceneObject& receiver = own.Owner();
         Send(kind, receiver, collision);
         // The body's object hears of its colliders' contacts too, as one rigid whole.
         if (!Valid(ownId)) return;
         const BodySlot& body = bodies[colliders[ownId.index - 1].body];
-        auto bodyComponent = body.component.lock();
-        if (!bodyComponent || &bodyComponent->Owner() == &receiver) return;
+        // The address is read only while the component lives; nothing runs between test and use.
+        if (body.component.expired()) return;
+        const Component* bodyComponent = body.componentAddress;
+        if (&bodyComponent->Owner() == &receiver) return;
         if (!bodyComponent->IsActiveAndEnabled() || bodyComponent->Owner().IsPendingDestroy()) return;
         Send(kind, bodyComponent->Owner(), collision);
     }
@@ -463,14 +465,8 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         }
     }
 
-    static Collision MakeCollision(const ContactEvent& e, const std::shared_ptr<Component>& own,
-                                   const std::shared_ptr<Component>& other, bool ownIsA) {
-        Collision c;
-        if (other) {
-            c.other = other->OwnerHandle();
-            c.otherCollider = Handle<Component>(other);
-        }
-        c.collider = Handle<Component>(own);
+    // The contact as the side `ownIsA` sees it; the handles are the caller's.
+    static void Orient(const ContactEvent& e, bool ownIsA, Collision& c) {
         Vec2 ownVelocity = ownIsA ? e.velocityA : e.velocityB;
         Vec2 otherVelocity = ownIsA ? e.velocityB : e.velocityA;
         c.relativeVelocity = ownVelocity - otherVelocity;
@@ -480,15 +476,39 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         } else {
             c.point = ownIsA ? e.centerB : e.centerA;  // where the other party is
         }
-        return c;
+    }
+
+    static void Name(Collision& c, const std::shared_ptr<Component>& own,
+                     const std::shared_ptr<Component>& other) {
+        if (other) {
+            c.other = other->OwnerHandle();
+            c.otherCollider = Handle<Component>(other);
+        }
+        c.collider = Handle<Component>(own);
     }
 
     void DeliverOne(const ContactEvent& e) {
+        // Held for the event, so that neither party is freed by the other's handlers.
         auto a = e.componentA.lock();
         auto b = e.componentB.lock();
         // Each side is checked right before it is told: the other side's handlers may have changed it.
-        if (Live(e.a, a.get())) DeliverSide(e.kind, e.a, a, MakeCollision(e, a, b, true));
-        if (Live(e.b, b.get())) DeliverSide(e.kind, e.b, b, MakeCollision(e, b, a, false));
+        Collision c;
+        const bool toldA = Live(e.a, a.get());
+        if (toldA) {
+            Name(c, a, b);
+            Orient(e, true, c);
+            DeliverSide(e.kind, e.a, *a, c);
+        }
+        if (!Live(e.b, b.get())) return;
+        if (toldA) {
+            // The same parties seen from the other side: only the receiver's names change.
+            std::swap(c.collider, c.otherCollider);
+            c.other = a->OwnerHandle();
+        } else {
+            Name(c, b, a);
+        }
+        Orient(e, false, c);
+        DeliverSide(e.kind, e.b, *b, c);
     }
 
     void DeliverContacts() {
@@ -672,6 +692,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
     s.body = im.world.CreateBody(&bd);
     s.transform = def.transform;
     s.component = def.component;
+    s.componentAddress = def.component.lock().get();
     s.type = def.type;
     s.enabled = def.enabled;
     s.used = true;
@@ -697,6 +718,7 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     slot.body = nullptr;
     slot.transform = nullptr;
     slot.component.reset();
+    slot.componentAddress = nullptr;
     slot.used = false;
     Impl::Bump(slot.generation);
     im.freeBodies.push_back(id.index - 1);

@@ -76,6 +76,9 @@ TEST_F(PhysicsComponentsTest, ABallBouncesOffAPegWithItsMaterialsBounciness) {
         EXPECT_NEAR(fromBall.point.y, 0.3f, 0.1f);
         EXPECT_EQ(fromBall.otherCollider, Handle<Component>(peg.collider));
         EXPECT_EQ(fromBall.collider, Handle<Component>(ball.collider));
+        EXPECT_EQ(fromBall.other, peg.object);
+        EXPECT_EQ(fromPeg.otherCollider, Handle<Component>(ball.collider));
+        EXPECT_EQ(fromPeg.collider, Handle<Component>(peg.collider));
         EXPECT_EQ(fromPeg.other, ball.object);
         scene().Destroy(ball.object);
         scene().Destroy(peg.object);

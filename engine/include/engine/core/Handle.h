@@ -53,6 +53,11 @@ class Handle {
   private:
     template <class U>
     friend class Handle;
+    friend class SceneObject;
+    friend class Component;
+
+    // For a target naming itself or its owner, whose address is known: no lock to find it.
+    Handle(std::weak_ptr<T> target, T* address) : _target(std::move(target)), _raw(address) {}
 
     std::weak_ptr<T> _target;
     T* _raw = nullptr;  // the target's address, used only while _target has not expired

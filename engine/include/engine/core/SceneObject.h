@@ -41,7 +41,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     // Moves this object under `parent` (null: to the scene root). Keeps the local placement.
     void SetParent(SceneObject* parent);
     SceneObject* FindChild(const std::string& name) const;  // direct children only
-    Handle<SceneObject> Self() { return Handle<SceneObject>(weak_from_this()); }
+    Handle<SceneObject> Self() { return Handle<SceneObject>(weak_from_this(), this); }
 
     bool IsDestroyed() const { return _destroyed; }
     bool IsPendingDestroy() const { return _pendingDestroy; }
