@@ -27,15 +27,26 @@ Scene* Scene::Current() {
     return g_current;
 }
 
-template <class Fn>
-void Scene::Invoke(Component& component, const char* hook, Fn&& fn) {
+namespace {
+// Out of line, so that a hook's call carries no frame for the message it never builds.
+[[gnu::noinline, gnu::cold]] void ReportHookException(const Component& component, const char* hook) {
     try {
-        fn();
+        throw;
     } catch (const std::exception& e) {
         log::DebugLog::Exception(std::string(hook) + " of " + ShortName(typeid(component)) + " on '" +
                                  component.Owner().Name() + "' threw: " + e.what());
     } catch (...) {
         log::DebugLog::Exception(std::string(hook) + " of " + ShortName(typeid(component)) + " threw");
+    }
+}
+}  // namespace
+
+template <class Fn>
+void Scene::Invoke(Component& component, const char* hook, Fn&& fn) {
+    try {
+        fn();
+    } catch (...) {
+        ReportHookException(component, hook);
     }
 }
 
