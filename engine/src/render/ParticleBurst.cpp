@@ -49,6 +49,7 @@ void ParticleBurst::Step(float seconds) {
 }
 
 void ParticleBurst::OnLateUpdate() {
+    if (_particles.empty()) return;  // most bursts wait for their next emit
     Step(_settings.unscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
 }
 
