@@ -357,3 +357,22 @@ TEST(Tasks, DispatcherRunsWorkFromAnotherThreadOnTheMainThreadAndDropsItOnceTheL
     EXPECT_FALSE(ran);
     EXPECT_FALSE(MainThreadDispatcher().Post([] {}));
 }
+
+TEST(Tasks, PostedWorkRunsInOrderAndWhatItPostsWaitsForTheNextFrame) {
+    testkit::TestLoop loop;
+    auto dispatcher = MainThreadDispatcher::Current();
+    std::vector<std::string> ran;
+    for (int frame = 0; frame < 3; ++frame) {  // the drained list's storage is reused from frame to frame
+        const std::string f = std::to_string(frame);
+        ran.clear();
+        dispatcher.Post([&, f] {
+            ran.push_back("a" + f);
+            dispatcher.Post([&, f] { ran.push_back("later" + f); });
+        });
+        dispatcher.Post([&, f] { ran.push_back("b" + f); });
+        loop.RunFrames(1);
+        EXPECT_EQ(ran, (std::vector<std::string>{"a" + f, "b" + f}));
+        loop.RunFrames(1);
+        EXPECT_EQ(ran, (std::vector<std::string>{"a" + f, "b" + f, "later" + f}));
+    }
+}

@@ -137,7 +137,10 @@ void Scheduler::DrainPosted() {
             log::DebugLog::Warning("background work still running after 10 s; the frame goes on");
         }
     }
-    std::deque<std::function<void()>> work;
+    // Swapped through a spare so that a frame allocates nothing; the list is local while it runs,
+    // so work that posts more (or drains again) never touches it.
+    std::vector<std::function<void()>> work;
+    work.swap(_postedSpare);
     {
         std::lock_guard lock(_postMutex);
         work.swap(_posted);
@@ -149,6 +152,8 @@ void Scheduler::DrainPosted() {
             log::DebugLog::Exception(std::string("posted work threw: ") + e.what());
         }
     }
+    work.clear();
+    if (work.capacity() > _postedSpare.capacity()) _postedSpare.swap(work);
 }
 
 void Scheduler::Shutdown() {

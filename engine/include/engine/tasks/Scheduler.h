@@ -135,7 +135,8 @@ class Scheduler {
     std::shared_ptr<detail::ExternalWorkCounter> _externalWork =
         std::make_shared<detail::ExternalWorkCounter>();
     bool _waitsForExternalWork = false;
-    std::deque<std::function<void()>> _posted;
+    std::vector<std::function<void()>> _posted;
+    std::vector<std::function<void()>> _postedSpare;  // the drained list's storage, kept for the next frame
     std::vector<std::weak_ptr<detail::ExternalWait>> _external;
     std::int64_t _frame = 0;
     double _gameTime = 0;
