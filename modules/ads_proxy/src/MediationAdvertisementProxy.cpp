@@ -134,27 +134,22 @@ void MediationAdvertisementProxy::RegisterCallbacks() {
             });
     };
 
-    auto& interstitial = _library->Interstitial;
-    interstitial.Loaded.Add(state(AdType::Interstitial, AdState::Loaded));
-    interstitial.LoadFailed.Add(loadFailed(AdType::Interstitial));
-    interstitial.Displayed.Add(state(AdType::Interstitial, AdState::Displayed));
-    interstitial.Clicked.Add(state(AdType::Interstitial, AdState::Clicked));
-    interstitial.Hidden.Add(state(AdType::Interstitial, AdState::Hidden));
-    interstitial.DisplayFailed.Add(displayFailed(AdType::Interstitial));
-    interstitial.RevenuePaid.Add(revenue(AdType::Interstitial));
-
-    auto& rewarded = _library->Rewarded;
-    rewarded.Loaded.Add(state(AdType::Rewarded, AdState::Loaded));
-    rewarded.LoadFailed.Add(loadFailed(AdType::Rewarded));
-    rewarded.Displayed.Add(state(AdType::Rewarded, AdState::Displayed));
-    rewarded.Clicked.Add(state(AdType::Rewarded, AdState::Clicked));
-    rewarded.Hidden.Add(state(AdType::Rewarded, AdState::Hidden));
-    rewarded.DisplayFailed.Add(displayFailed(AdType::Rewarded));
-    rewarded.RewardReceived.Add(Marshal<std::string, lib::Reward, lib::AdInfo>(
+    // The events both full-screen formats raise.
+    auto fullScreen = [&](auto& events, AdType type) {
+        events.Loaded.Add(state(type, AdState::Loaded));
+        events.LoadFailed.Add(loadFailed(type));
+        events.Displayed.Add(state(type, AdState::Displayed));
+        events.Clicked.Add(state(type, AdState::Clicked));
+        events.Hidden.Add(state(type, AdState::Hidden));
+        events.DisplayFailed.Add(displayFailed(type));
+        events.RevenuePaid.Add(revenue(type));
+    };
+    fullScreen(_library->Interstitial, AdType::Interstitial);
+    fullScreen(_library->Rewarded, AdType::Rewarded);
+    _library->Rewarded.RewardReceived.Add(Marshal<std::string, lib::Reward, lib::AdInfo>(
         [](Self& self, const std::string& id, const lib::Reward& r, const lib::AdInfo& ad) {
             self.OnRewardReceived(id, r, ad);
         }));
-    rewarded.RevenuePaid.Add(revenue(AdType::Rewarded));
 
     auto& banner = _library->Banner;
     banner.Clicked.Add(state(AdType::Banner, AdState::Clicked));

@@ -39,7 +39,7 @@ class PeakLimiter {
     int _channels;
     std::size_t _lookAhead;
     std::size_t _hold;             // frames a lowered gain holds
-    float _release;                // per-frame share of the way back to unity
+    float _release;                // per-frame share of the way back to a gain of 1
     std::vector<float> _delay;     // the last _lookAhead + 1 frames, after the headroom
     std::vector<float> _required;  // their largest allowed gains
     std::size_t _head = 0;         // where the next frame goes
