@@ -100,6 +100,10 @@ class Animator : public Component {
     void Start(std::size_t binding, bool held);
     bool IsPlaying(std::size_t binding) const;
     bool IsKindPlaying(EffectKind kind) const;
+    void SetSettled(bool settled) {
+        _settled = settled;
+        SetLateUpdateIdle(settled);
+    }
 
     std::vector<Parameter> _parameters;
     std::vector<Binding> _bindings;
@@ -108,6 +112,9 @@ class Animator : public Component {
     bool _unscaledTime = false;
     // Nothing plays and no parameter changed since the last pass: the late hook has nothing to do.
     bool _settled = false;
+    // A parameter changed (or the animator was hidden) since the late hook last looked at them;
+    // without that, and with no effect ended, that look would start nothing.
+    bool _changed = true;
 };
 
 }  // namespace engine::render
