@@ -174,7 +174,10 @@ void Animator::OnLateUpdate() {
     if (_settled) return;
     const float dt = _unscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime();
     // Index loop: an effect's callback may set parameters, which only flags playbacks as stopped.
+    ++_advancing;
     for (std::size_t i = 0; i < _playing.size(); ++i) _playing[i].playback->Advance(dt);
+    if (--_advancing == 0) _retired.clear();
+    if (!IsActiveAndEnabled()) return;  // an effect hid it: its hide hook has set everything
     if (!_changed && !_playing.empty() &&
         std::none_of(_playing.begin(), _playing.end(),
                      [](const Playing& p) { return p.playback->Finished(); }))
@@ -211,11 +214,18 @@ void Animator::OnHide() {
     for (std::size_t i = 0; i < _playing.size(); ++i) {
         _playing[i].playback->Stop(_playing[i].held ? EffectStop::Restore : EffectStop::Settle, false);
     }
-    _playing.clear();
+    DropPlaying();
 }
 
 void Animator::OnDestroy() {
     // The object is going: nothing is put back and no callback runs.
+    DropPlaying();
+}
+
+void Animator::DropPlaying() {
+    if (_advancing > 0) {
+        for (auto& p : _playing) _retired.push_back(std::move(p.playback));
+    }
     _playing.clear();
 }
 

@@ -261,6 +261,30 @@ TEST_F(AnimatorTest, NothingRunsAfterTheObjectIsDestroyed) {
     EXPECT_EQ(triggered.ends + held.ends, 0);
 }
 
+TEST_F(AnimatorTest, AnEffectThatHidesItsOwnObjectEndsSafelyAndStartsAgainWhenShown) {
+    int steps = 0, ends = 0;
+    // Common in game code: a death effect whose step or end hides the object it plays on.
+    animator->OnTrigger(kBounce, Effect::Callback(
+                                     0.05f,
+                                     [&](float progress) {
+                                         ++steps;
+                                         if (progress == 1) object->SetActive(false);  // its last step
+                                     },
+                                     [&] { ++ends; }));
+    animator->SetTrigger(kBounce);
+    loop.RunFrames(10);
+    EXPECT_FALSE(object->ActiveSelf());
+    EXPECT_EQ(animator->PlayingCount(), 0);
+    const int stepsWhenHidden = steps;
+    loop.RunFrames(10);
+    EXPECT_EQ(steps, stepsWhenHidden);
+    object->SetActive(true);
+    animator->SetTrigger(kBounce);
+    loop.RunFrames(10);
+    EXPECT_GT(steps, stepsWhenHidden);
+    EXPECT_LE(ends, 2);
+}
+
 TEST_F(AnimatorTest, ClipAnimationHello) {
     auto clip = object->AddComponent<ClipAnimation>();
     clip->SetClip(MakeClip("break", {Effect::Squash(), Effect::Fade(0, 0.1f)}));
