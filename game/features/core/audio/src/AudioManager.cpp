@@ -143,10 +143,36 @@ void AudioManager::PlaySFX(const AudioClipPtr& clip, float volume, float pitch) 
     source.SetLoop(false);
     source.Play();
     const std::uint64_t ticket = ++taken.ticket;
-    engine::tasks::Forget(ReturnAfter(slot, ticket, clip->Length(), DestroyCancellationToken()));
+    _sfxReturns.push_back(
+        {slot, ticket, engine::Time::FrameCount(), engine::Time::GameTime() + clip->Length()});
+}
+
+bool AudioManager::IsDue(const SfxReturn& r) const {
+    return engine::Time::FrameCount() > r.frame && engine::Time::GameTime() >= r.dueTime;
+}
+
+bool AudioManager::Counts(const SfxReturn& r) const {
+    const SfxSlot& s = _sfxSlots[static_cast<std::size_t>(r.slot)];
+    return s.ticket == r.ticket && !s.queued;
+}
+
+void AudioManager::ReturnDueSlots() {
+    if (_sfxReturns.empty()) return;
+    std::erase_if(_sfxReturns, [this](const SfxReturn& r) {
+        if (!IsDue(r)) return false;
+        ReturnSfxSlot(r.slot, r.ticket);
+        return true;
+    });
+}
+
+std::size_t AudioManager::IdleSfxSourceCount() const {
+    std::size_t n = sfxPool.size();
+    for (const SfxReturn& r : _sfxReturns) n += IsDue(r) && Counts(r) ? 1 : 0;
+    return n;
 }
 
 int AudioManager::TakeSfxSlot() {
+    ReturnDueSlots();
     while (!sfxPool.empty()) {
         const int slot = sfxPool.front();
         sfxPool.pop_front();
@@ -169,12 +195,6 @@ void AudioManager::ReturnSfxSlot(int slot, std::uint64_t ticket) {
     if (s.ticket != ticket || s.queued) return;
     s.queued = true;
     sfxPool.push_back(slot);
-}
-
-Task<void> AudioManager::ReturnAfter(int slot, std::uint64_t ticket, float seconds, CancellationToken token) {
-    auto wait = engine::tasks::Delay(seconds, engine::tasks::DelayType::Scaled, token);
-    co_await wait;
-    ReturnSfxSlot(slot, ticket);
 }
 
 // Music
