@@ -147,8 +147,8 @@ void AudioManager::PlaySFX(const AudioClipPtr& clip, float volume, float pitch) 
         {slot, ticket, engine::Time::FrameCount(), engine::Time::GameTime() + clip->Length()});
 }
 
-bool AudioManager::IsDue(const SfxReturn& r) const {
-    return engine::Time::FrameCount() > r.frame && engine::Time::GameTime() >= r.dueTime;
+bool AudioManager::SfxReturn::IsDue(std::int64_t nowFrame, double now) const {
+    return nowFrame > frame && now >= dueTime;
 }
 
 bool AudioManager::Counts(const SfxReturn& r) const {
@@ -158,16 +158,20 @@ bool AudioManager::Counts(const SfxReturn& r) const {
 
 void AudioManager::ReturnDueSlots() {
     if (_sfxReturns.empty()) return;
-    std::erase_if(_sfxReturns, [this](const SfxReturn& r) {
-        if (!IsDue(r)) return false;
+    const std::int64_t frame = engine::Time::FrameCount();
+    const double now = engine::Time::GameTime();
+    std::erase_if(_sfxReturns, [&](const SfxReturn& r) {
+        if (!r.IsDue(frame, now)) return false;
         ReturnSfxSlot(r.slot, r.ticket);
         return true;
     });
 }
 
 std::size_t AudioManager::IdleSfxSourceCount() const {
+    const std::int64_t frame = engine::Time::FrameCount();
+    const double now = engine::Time::GameTime();
     std::size_t n = sfxPool.size();
-    for (const SfxReturn& r : _sfxReturns) n += IsDue(r) && Counts(r) ? 1 : 0;
+    for (const SfxReturn& r : _sfxReturns) n += r.IsDue(frame, now) && Counts(r) ? 1 : 0;
     return n;
 }
 

@@ -132,12 +132,12 @@ class AudioManager : public engine::Component {
         std::uint64_t ticket = 0;
         std::int64_t frame = 0;
         double dueTime = 0;
+        bool IsDue(std::int64_t nowFrame, double now) const;
     };
 
     engine::Handle<engine::audio::SoundSource> CreateSource(const char* format, int index);
     int TakeSfxSlot();
     void ReturnSfxSlot(int slot, std::uint64_t ticket);
-    bool IsDue(const SfxReturn& r) const;
     bool Counts(const SfxReturn& r) const;
     void ReturnDueSlots();
     void StartTrack(int index);
