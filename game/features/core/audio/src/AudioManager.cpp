@@ -91,7 +91,7 @@ Handle<SoundSource> AudioManager::CreateSource(const char* prefix, int index) {
 void AudioManager::PlaySFXFromCollection(SoundCollection* collection) {
     ENGINE_ASSERT_MAIN_THREAD();
     if (!collection || !sfxEnabled) return;
-    AudioClipPtr clip = collection->GetNextClip();
+    const AudioClipPtr& clip = collection->GetNextClip();
     if (!clip) return;
     PlaySFX(clip, collection->volume, collection->pitch);
 }
@@ -99,7 +99,7 @@ void AudioManager::PlaySFXFromCollection(SoundCollection* collection) {
 void AudioManager::PlaySFXFromCollectionWithVolume(SoundCollection* collection, float volumeMultiplier) {
     ENGINE_ASSERT_MAIN_THREAD();
     if (!collection || !sfxEnabled) return;
-    AudioClipPtr clip = collection->GetNextClip();
+    const AudioClipPtr& clip = collection->GetNextClip();
     if (!clip) return;
     PlaySFX(clip, collection->volume * volumeMultiplier, collection->pitch);
 }
