@@ -1,3 +1,4 @@
+#include <chrono>
 #include "engine/loop/FrameLoop.h"
 
 #include <algorithm>
@@ -49,6 +50,8 @@ void FrameLoop::RemoveSystem(IFrameSystem* system) {
     std::erase(_systems, system);
 }
 
+double g_phase[16];
+static inline double NowUs(){return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();}
 void FrameLoop::RunFrame() {
     ENGINE_ASSERT_MAIN_THREAD();
     TimeState& t = Time::State();
@@ -60,8 +63,10 @@ void FrameLoop::RunFrame() {
     ++t.frameCount;
     _scheduler->BeginFrame(t.frameCount, t.time, t.realtimeSinceStartup);
 
+    double T0 = NowUs();
     auto systems = _systems;
     for (auto* s : systems) Guarded("platform events", [&] { s->OnPlatformEvents(); });
+    double T1 = NowUs(); g_phase[0] += T1 - T0;
 
     if (t.timeScale > 0) {
         _fixedAccumulator += t.deltaTime;
@@ -78,13 +83,18 @@ void FrameLoop::RunFrame() {
         if (steps == 8) _fixedAccumulator = 0;
     }
 
+    double T2 = NowUs(); g_phase[1] += T2 - T1;
     Guarded("start", [&] { _scene->RunStarts(); });
     Guarded("update", [&] { _scene->RunUpdate(); });
+    double T3 = NowUs(); g_phase[2] += T3 - T2;
     Guarded("tasks", [&] { _scheduler->RunFrame(); });
+    double T4 = NowUs(); g_phase[3] += T4 - T3;
     Guarded("late update", [&] { _scene->RunLateUpdate(); });
+    double T5 = NowUs(); g_phase[4] += T5 - T4;
     for (auto* s : systems) Guarded("tweens", [&] { s->OnTweens(); });
     for (auto* s : systems) Guarded("render", [&] { s->OnRender(); });
     Guarded("end of frame", [&] { _scene->RunEndOfFrame(); });
+    double T6 = NowUs(); g_phase[5] += T6 - T5; g_phase[15] += 1;
 }
 
 void FrameLoop::Run(long long maxFrames) {

@@ -1,3 +1,4 @@
+#include <chrono>
 #include "engine/physics/PhysicsWorld.h"
 
 #include <box2d/box2d.h>
@@ -994,15 +995,24 @@ bool PhysicsWorld::IsStepping() const {
     return _impl->world.IsLocked();
 }
 
+}
+namespace engine::loop { extern double g_phase[16]; }
+namespace engine::physics {
+static inline double NowUs(){return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();}
 void PhysicsWorld::OnFixedStep(float step) {
     ENGINE_ASSERT_MAIN_THREAD();
     Impl& im = *_impl;
     if (step <= 0 || im.world.IsLocked()) return;
+    double T0 = NowUs();
     im.SyncFromTransforms();
+    double T1 = NowUs(); loop::g_phase[6] += T1 - T0;
     ++im.stepCount;
     im.world.Step(step, im.settings.velocityIterations, im.settings.positionIterations);
+    double T2 = NowUs(); loop::g_phase[7] += T2 - T1;
     im.SyncToTransforms();
+    double T3 = NowUs(); loop::g_phase[8] += T3 - T2;
     if (im.scene) im.DeliverContacts();
+    double T4 = NowUs(); loop::g_phase[9] += T4 - T3; loop::g_phase[14] += 1;
 }
 
 }  // namespace engine::physics
