@@ -91,7 +91,7 @@ Handle<SoundSource> AudioManager::CreateSource(const char* prefix, int index) {
 void AudioManager::PlaySFXFromCollection(SoundCollection* collection) {
     ENGINE_ASSERT_MAIN_THREAD();
     if (!collection || !sfxEnabled) return;
-    AudioClipPtr clip = collection->GetNextClip();
+    const AudioClipPtr& clip = collection->GetNextClip();
     if (!clip) return;
     PlaySFX(clip, collection->volume, collection->pitch);
 }
@@ -99,7 +99,7 @@ void AudioManager::PlaySFXFromCollection(SoundCollection* collection) {
 void AudioManager::PlaySFXFromCollectionWithVolume(SoundCollection* collection, float volumeMultiplier) {
     ENGINE_ASSERT_MAIN_THREAD();
     if (!collection || !sfxEnabled) return;
-    AudioClipPtr clip = collection->GetNextClip();
+    const AudioClipPtr& clip = collection->GetNextClip();
     if (!clip) return;
     PlaySFX(clip, collection->volume * volumeMultiplier, collection->pitch);
 }
@@ -143,10 +143,40 @@ void AudioManager::PlaySFX(const AudioClipPtr& clip, float volume, float pitch) 
     source.SetLoop(false);
     source.Play();
     const std::uint64_t ticket = ++taken.ticket;
-    engine::tasks::Forget(ReturnAfter(slot, ticket, clip->Length(), DestroyCancellationToken()));
+    _sfxReturns.push_back(
+        {slot, ticket, engine::Time::FrameCount(), engine::Time::GameTime() + clip->Length()});
+}
+
+bool AudioManager::SfxReturn::IsDue(std::int64_t nowFrame, double now) const {
+    return nowFrame > frame && now >= dueTime;
+}
+
+bool AudioManager::Counts(const SfxReturn& r) const {
+    const SfxSlot& s = _sfxSlots[static_cast<std::size_t>(r.slot)];
+    return s.ticket == r.ticket && !s.queued;
+}
+
+void AudioManager::ReturnDueSlots() {
+    if (_sfxReturns.empty()) return;
+    const std::int64_t frame = engine::Time::FrameCount();
+    const double now = engine::Time::GameTime();
+    std::erase_if(_sfxReturns, [&](const SfxReturn& r) {
+        if (!r.IsDue(frame, now)) return false;
+        ReturnSfxSlot(r.slot, r.ticket);
+        return true;
+    });
+}
+
+std::size_t AudioManager::IdleSfxSourceCount() const {
+    const std::int64_t frame = engine::Time::FrameCount();
+    const double now = engine::Time::GameTime();
+    std::size_t n = sfxPool.size();
+    for (const SfxReturn& r : _sfxReturns) n += r.IsDue(frame, now) && Counts(r) ? 1 : 0;
+    return n;
 }
 
 int AudioManager::TakeSfxSlot() {
+    ReturnDueSlots();
     while (!sfxPool.empty()) {
         const int slot = sfxPool.front();
         sfxPool.pop_front();
@@ -169,12 +199,6 @@ void AudioManager::ReturnSfxSlot(int slot, std::uint64_t ticket) {
     if (s.ticket != ticket || s.queued) return;
     s.queued = true;
     sfxPool.push_back(slot);
-}
-
-Task<void> AudioManager::ReturnAfter(int slot, std::uint64_t ticket, float seconds, CancellationToken token) {
-    auto wait = engine::tasks::Delay(seconds, engine::tasks::DelayType::Scaled, token);
-    co_await wait;
-    ReturnSfxSlot(slot, ticket);
 }
 
 // Music

@@ -5,13 +5,14 @@
 
 namespace game {
 
-AudioClipPtr SoundCollection::GetNextClip() {
+const AudioClipPtr& SoundCollection::GetNextClip() {
     ENGINE_ASSERT_MAIN_THREAD();
-    if (clips.empty()) return nullptr;
+    static const AudioClipPtr kNone;
+    if (clips.empty()) return kNone;
     const int count = static_cast<int>(clips.size());
     // An index edited out of range starts the turn again rather than reading past the end.
     if (currentIndex < 0 || currentIndex >= count) currentIndex = 0;
-    AudioClipPtr clip = clips[static_cast<std::size_t>(currentIndex)];
+    const AudioClipPtr& clip = clips[static_cast<std::size_t>(currentIndex)];
     currentIndex = (currentIndex + 1) % count;
     return clip;
 }

@@ -433,7 +433,7 @@ TEST(AudioManager, DestroyedMidwayEndsItsRoutines) {
     ASSERT_TRUE(manager->IsCrossfading());
     ASSERT_TRUE(manager->IsTrackWatcherRunning());
     const std::size_t pendingBefore = world.loop.Loop().GetScheduler().PendingCount();
-    EXPECT_GE(pendingBefore, 7u);  // five returns, the fade and the watcher
+    EXPECT_GE(pendingBefore, 2u);  // the fade and the watcher (effects return without a routine)
     world.loop.GetScene().Destroy(&manager->Owner());
     world.loop.RunFrames(1);
     EXPECT_EQ(world.loop.Loop().GetScheduler().PendingCount(), 0u);

@@ -1,5 +1,6 @@
 #include "core/level/balls/PachinkoBallSpawner.h"
 
+#include <bit>
 #include <string>
 
 #include "core/context/CoreGameplayContext.h"
@@ -54,16 +55,41 @@ void PachinkoBallSpawner::AddBallToPool(int id) {
     ball->Init(id);
     ball->SetActive(false);
     _ballPool.push_back(ball);
-    _availableIds.insert(id);
+    SetFree(id, true);
+}
+
+bool PachinkoBallSpawner::IsFree(int id) const {
+    const auto word = static_cast<std::size_t>(id) / 64;
+    return id >= 0 && word < _freeIds.size() && (_freeIds[word] >> (id % 64) & 1u) != 0;
+}
+
+void PachinkoBallSpawner::SetFree(int id, bool free) {
+    if (id < 0 || IsFree(id) == free) return;
+    const auto word = static_cast<std::size_t>(id) / 64;
+    if (word >= _freeIds.size()) _freeIds.resize(word + 1, 0);
+    _freeIds[word] ^= std::uint64_t{1} << (id % 64);
+    _freeCount += free ? 1 : -1;
+}
+
+std::set<int> PachinkoBallSpawner::AvailableIds() const {
+    std::set<int> ids;
+    for (std::size_t w = 0; w < _freeIds.size(); ++w) {
+        for (std::uint64_t bits = _freeIds[w]; bits != 0; bits &= bits - 1)
+            ids.insert(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+    }
+    return ids;
 }
 
 int PachinkoBallSpawner::ActiveBallCount() const {
-    return static_cast<int>(_ballPool.size()) - static_cast<int>(_availableIds.size());
+    return static_cast<int>(_ballPool.size()) - _freeCount;
 }
 
 int PachinkoBallSpawner::GetNextAvailableBallId() {
     ENGINE_ASSERT_MAIN_THREAD();
-    if (!_availableIds.empty()) return *_availableIds.begin();
+    for (std::size_t w = 0; _freeCount > 0 && w < _freeIds.size(); ++w) {
+        if (_freeIds[w] != 0)
+            return static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(_freeIds[w])));
+    }
     if (static_cast<int>(_ballPool.size()) < _maxBallsAmount) {
         int id = static_cast<int>(_ballPool.size());
         AddBallToPool(id);
@@ -79,14 +105,14 @@ void PachinkoBallSpawner::SetBallState(int id, bool isActive) {
         return;
     }
     PachinkoBall* ball = _ballPool[static_cast<std::size_t>(id)].Get();
-    const bool free = _availableIds.count(id) > 0;
+    const bool free = IsFree(id);
     if (isActive) {
         if (!free) return;
-        _availableIds.erase(id);
+        SetFree(id, false);
         if (ball) ball->SetActive(true);
     } else {
         if (free) return;
-        _availableIds.insert(id);
+        SetFree(id, true);
         if (ball) ball->SetActive(false);
     }
 }

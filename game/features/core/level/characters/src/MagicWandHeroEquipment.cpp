@@ -31,11 +31,11 @@ void MagicWandHeroEquipment::UpdateEnemyTarget() {
     HasTargetEnemy = EnemiesService &&
                      EnemiesService->TryGetEnemyInRange(_heroXPos, CharacterEquipmentSettings->range, enemy);
     _targetEnemy = enemy;
+    _targetEnemyAddress = enemy.get();
 }
 
 bool MagicWandHeroEquipment::AllTargetsDead() {
-    auto target = _targetEnemy.lock();
-    return !target || target->Dead();
+    return _targetEnemy.expired() || !_targetEnemyAddress || _targetEnemyAddress->Dead();
 }
 
 engine::Vec3 MagicWandHeroEquipment::FirePosition() const {

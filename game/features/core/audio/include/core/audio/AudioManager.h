@@ -106,7 +106,7 @@ class AudioManager : public engine::Component {
     void SetAutoStartMusic(bool autoStart);
 
     // Read-only views for tests and diagnostics.
-    std::size_t IdleSfxSourceCount() const { return sfxPool.size(); }
+    std::size_t IdleSfxSourceCount() const;
     engine::audio::SoundSource* CurrentMusicSource() const { return currentMusicSource.Get(); }
     engine::audio::SoundSource* CrossfadeMusicSource() const { return crossfadeMusicSource.Get(); }
     bool IsCrossfading() const { return _crossfade != nullptr; }
@@ -126,12 +126,20 @@ class AudioManager : public engine::Component {
         std::uint64_t ticket = 0;  // bumped at every play: only the latest play's return counts
         bool queued = false;
     };
+    // A played source's way back to the pool: due in a later frame, once game time reaches dueTime.
+    struct SfxReturn {
+        int slot = 0;
+        std::uint64_t ticket = 0;
+        std::int64_t frame = 0;
+        double dueTime = 0;
+        bool IsDue(std::int64_t nowFrame, double now) const;
+    };
 
     engine::Handle<engine::audio::SoundSource> CreateSource(const char* format, int index);
     int TakeSfxSlot();
     void ReturnSfxSlot(int slot, std::uint64_t ticket);
-    engine::tasks::Task<void> ReturnAfter(int slot, std::uint64_t ticket, float seconds,
-                                          engine::tasks::CancellationToken token);
+    bool Counts(const SfxReturn& r) const;
+    void ReturnDueSlots();
     void StartTrack(int index);
     void PlayTrackOn(engine::audio::SoundSource& source, const MusicTrack& track) const;
     float TrackVolume(const MusicTrack& track) const;
@@ -146,6 +154,9 @@ class AudioManager : public engine::Component {
 
     std::vector<SfxSlot> _sfxSlots;  // the effect sources, in child order
     std::deque<int> sfxPool;         // idle effect sources (slot indexes)
+    // Returns not yet made, in play order. They are made when the pool is next read rather than by
+    // a routine per effect, which cost an allocation and a wait per sound.
+    std::vector<SfxReturn> _sfxReturns;
     std::deque<engine::Handle<engine::audio::SoundSource>> musicPool;
     engine::Handle<engine::audio::SoundSource> currentMusicSource;
     engine::Handle<engine::audio::SoundSource> crossfadeMusicSource;

@@ -17,8 +17,9 @@ struct SoundCollection {
     float pitch = 1;
     int currentIndex = 0;  // the next clip to play
 
-    // The clip at currentIndex, then the turn moves on; null when there are no clips.
-    AudioClipPtr GetNextClip();
+    // The clip at currentIndex, then the turn moves on; null when there are no clips. The reference
+    // is to the collection's own entry (no count taken per play): valid while `clips` is unchanged.
+    const AudioClipPtr& GetNextClip();
     // A clip at a uniform random index (engine::Random); null when there are no clips.
     AudioClipPtr GetRandomClip() const;
 };

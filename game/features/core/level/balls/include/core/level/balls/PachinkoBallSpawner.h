@@ -13,6 +13,7 @@
 // stands still for `_spawnDirectionRotationCooldown` seconds of game time after each launch from it.
 // Everything runs in scaled time, so a time scale of 0 holds the arrow, the timer and the pause.
 // Main thread only.
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <vector>
@@ -63,7 +64,7 @@ class PachinkoBallSpawner final : public engine::Component {
 
     // State, for the interface and tests.
     const std::vector<engine::Handle<PachinkoBall>>& BallPool() const { return _ballPool; }
-    const std::set<int>& AvailableIds() const { return _availableIds; }
+    std::set<int> AvailableIds() const;
     float CurrentRotation() const { return _currentRotation; }
     bool RotatingRight() const { return _rotatingRight; }
     bool IsRotationPaused() const { return _isRotationPaused; }
@@ -90,7 +91,11 @@ class PachinkoBallSpawner final : public engine::Component {
     int _maxBallsAmount = 0;
 
     std::vector<engine::Handle<PachinkoBall>> _ballPool;
-    std::set<int> _availableIds;  // yields the lowest free id first
+    // The free ids, one bit each, so that a hide or a launch allocates nothing; the lowest goes first.
+    std::vector<std::uint64_t> _freeIds;
+    int _freeCount = 0;
+    bool IsFree(int id) const;
+    void SetFree(int id, bool free);
     float _spawnTimer = 0;
     float _currentRotation = 0;
     bool _rotatingRight = true;

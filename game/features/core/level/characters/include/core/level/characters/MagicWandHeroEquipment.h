@@ -39,6 +39,9 @@ class MagicWandHeroEquipment : public HeroEquipment {
     BulletData& LaunchAtTarget();
 
     std::weak_ptr<IEnemy> _targetEnemy;
+    // The target's address, read only while _targetEnemy has not expired: the frame's check of the
+    // target then takes no reference (main thread only, so nothing frees it in between).
+    IEnemy* _targetEnemyAddress = nullptr;
     float _heroXPos = 0;
 };
 
