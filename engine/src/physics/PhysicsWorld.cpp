@@ -166,11 +166,23 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         // Others: Transform::ChangeCount() when the world pose was last compared; no stamp up the
         // parents newer than it means the pose is still the synced one.
         std::uint64_t syncedChange = 0;
+        std::uint32_t listIndex = kUntracked;  // place in `movers` or `statics`
         std::uint16_t generation = 1;
         BodyType type = BodyType::Dynamic;
         bool used = false;
         bool enabled = true;
         bool wasAwake = false;
+    };
+    static constexpr std::uint32_t kUntracked = 0xFFFFFFFFu;
+    // A static body that follows its transform, packed so that the step's check of a board's many
+    // standing pegs reads one stamp each rather than their slots, bodies and objects. `parent` is
+    // refreshed whenever the transform's own stamp moves, which a new parent always does.
+    struct StaticWatch {
+        const Transform* transform = nullptr;
+        const SceneObject* parent = nullptr;
+        std::uint64_t syncedChange = 0;
+        std::uint32_t slot = 0;
+        bool enabled = true;
     };
     struct ColliderSlot {
         std::vector<b2Fixture*> fixtures;  // edges have one per segment
@@ -204,18 +216,18 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         // Whether t or one of its parents changed after `since`; the parents' newest stamp is
         // shared by siblings.
         bool ChangedSince(const Transform& t, std::uint64_t since) {
-            if (t.LastChange() > since) return true;
-            const SceneObject* p = t.Owner().Parent();
+            return t.LastChange() > since || ParentsChange(t.Owner().Parent()) > since;
+        }
+        // The newest stamp from `p` up to the root.
+        std::uint64_t ParentsChange(const SceneObject* p) {
             if (!stampValid || p != stampParent) {
                 stampParent = p;
                 stampValid = true;
                 parentsChange = 0;
-                for (const SceneObject* o = p; o; o = o->Parent()) {
-                    if (o->GetTransform().LastChange() > parentsChange)
-                        parentsChange = o->GetTransform().LastChange();
-                }
+                for (const SceneObject* o = p; o; o = o->Parent())
+                    parentsChange = std::max(parentsChange, o->GetTransform().LastChange());
             }
-            return parentsChange > since;
+            return parentsChange;
         }
         const SceneObject* stampParent = nullptr;
         bool stampValid = false;
@@ -250,6 +262,10 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
     std::uint16_t serial = 0;
     std::vector<BodySlot> bodies;
     std::vector<std::uint32_t> freeBodies;
+    // Bodies with a transform, by what the step does with them: dynamic and kinematic ones are
+    // synced both ways, static ones only watched for moves.
+    std::vector<std::uint32_t> movers;
+    std::vector<StaticWatch> statics;
     std::vector<ColliderSlot> colliders;
     std::vector<std::uint32_t> freeColliders;
     std::size_t bodyCount = 0;
@@ -331,12 +347,44 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         }
     }
 
+    // --- the step's lists ----------------------------------------------------------------------------
+
+    void Track(std::uint32_t index) {
+        BodySlot& s = bodies[index];
+        if (!s.transform) return;
+        if (s.type == BodyType::Static) {
+            s.listIndex = static_cast<std::uint32_t>(statics.size());
+            statics.push_back({s.transform, s.transform->Owner().Parent(), s.syncedChange, index, s.enabled});
+        } else {
+            s.listIndex = static_cast<std::uint32_t>(movers.size());
+            movers.push_back(index);
+        }
+    }
+    void Untrack(std::uint32_t index) {
+        BodySlot& s = bodies[index];
+        if (s.listIndex == kUntracked) return;
+        const std::uint32_t at = s.listIndex;
+        s.listIndex = kUntracked;
+        if (s.type == BodyType::Static) {
+            statics[at] = statics.back();
+            statics.pop_back();
+            if (at < statics.size()) bodies[statics[at].slot].listIndex = at;
+        } else {
+            movers[at] = movers.back();
+            movers.pop_back();
+            if (at < movers.size()) bodies[movers[at]].listIndex = at;
+        }
+    }
+    StaticWatch* WatchOf(const BodySlot& s) {
+        return s.type == BodyType::Static && s.listIndex != kUntracked ? &statics[s.listIndex] : nullptr;
+    }
+
     void SyncFromTransforms() {
         ParentCache cache;
-        for (BodySlot& s : bodies) {
-            if (!s.used || !s.enabled) continue;
+        for (std::uint32_t index : movers) {
+            BodySlot& s = bodies[index];
+            if (!s.enabled) continue;
             s.wasAwake = s.body->IsAwake();
-            if (!s.transform) continue;
             const Transform& t = *s.transform;
             if (s.type == BodyType::Dynamic) {
                 Vec3 lp = t.LocalPosition();
@@ -347,23 +395,37 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
                     s.wasAwake = true;
                 }
             } else {
-                // Static and kinematic bodies mostly stand still: recompose only what may have moved.
                 if (!cache.ChangedSince(t, s.syncedChange)) continue;
                 s.syncedChange = Transform::ChangeCount();
-                detail::Affine w = cache.World(t).Then(detail::LocalAffine(t));
-                if (w.tx != s.syncedPosition.x || w.ty != s.syncedPosition.y ||
-                    w.rotation != s.syncedRotation) {
-                    s.body->SetTransform(b2Vec2(w.tx, w.ty), w.rotation * kDeg2Rad);
-                    RememberPlacement(s, w);
-                }
+                Follow(s, cache);
             }
+        }
+        // Static bodies mostly stand still: recompose only what may have moved.
+        for (StaticWatch& w : statics) {
+            if (!w.enabled) continue;
+            if (w.transform->LastChange() <= w.syncedChange &&
+                cache.ParentsChange(w.parent) <= w.syncedChange)
+                continue;
+            w.parent = w.transform->Owner().Parent();
+            w.syncedChange = Transform::ChangeCount();
+            Follow(bodies[w.slot], cache);
+        }
+    }
+    // Moves a static or kinematic body to its transform's world pose when that differs.
+    void Follow(BodySlot& s, ParentCache& cache) {
+        const Transform& t = *s.transform;
+        detail::Affine w = cache.World(t).Then(detail::LocalAffine(t));
+        if (w.tx != s.syncedPosition.x || w.ty != s.syncedPosition.y || w.rotation != s.syncedRotation) {
+            s.body->SetTransform(b2Vec2(w.tx, w.ty), w.rotation * kDeg2Rad);
+            RememberPlacement(s, w);
         }
     }
 
     void SyncToTransforms() {
         ParentCache cache;
-        for (BodySlot& s : bodies) {
-            if (!s.used || !s.enabled || !s.transform || s.type == BodyType::Static) continue;
+        for (std::uint32_t index : movers) {
+            BodySlot& s = bodies[index];
+            if (!s.enabled) continue;
             if (!s.wasAwake && !s.body->IsAwake()) continue;
             if (s.type == BodyType::Kinematic && s.body->GetLinearVelocity().LengthSquared() == 0 &&
                 s.body->GetAngularVelocity() == 0) {
@@ -698,7 +760,9 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
     s.used = true;
     s.wasAwake = false;
     s.syncedChange = 0;
+    s.listIndex = Impl::kUntracked;
     if (def.transform) im.RememberPlacement(s, pose);
+    im.Track(index);
     ++im.bodyCount;
     return {index + 1, im.serial, s.generation};
 }
@@ -714,6 +778,7 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     // Contacts it ends are recorded before the collider slots go, so both sides are still known.
     im.world.DestroyBody(s.body);
     for (std::uint32_t c : owned) im.FreeColliderSlot(c);
+    im.Untrack(id.index - 1);
     Impl::BodySlot& slot = im.bodies[id.index - 1];
     slot.body = nullptr;
     slot.transform = nullptr;
@@ -734,6 +799,7 @@ void PhysicsWorld::SetBodyEnabled(BodyId id, bool enabled) {
     _impl->Unlocked();
     if (s.enabled == enabled) return;
     s.enabled = enabled;
+    if (Impl::StaticWatch* w = _impl->WatchOf(s)) w->enabled = enabled;
     s.body->SetEnabled(enabled);  // disabling ends its contacts, which are recorded
 }
 
@@ -749,6 +815,8 @@ void PhysicsWorld::SetBodyType(BodyId id, BodyType type) {
     Impl::BodySlot& s = _impl->Get(id);
     _impl->Unlocked();
     if (s.type == type) return;
+    const std::uint32_t index = id.index - 1;
+    _impl->Untrack(index);
     s.type = type;
     s.syncedChange = 0;
     s.body->SetType(ToB2(type));
@@ -756,6 +824,7 @@ void PhysicsWorld::SetBodyType(BodyId id, BodyType type) {
         Impl::ParentCache cache;
         _impl->RememberPlacement(s, cache.World(*s.transform).Then(detail::LocalAffine(*s.transform)));
     }
+    _impl->Track(index);
 }
 
 Vec2 PhysicsWorld::GetPosition(BodyId id) const {
