@@ -143,8 +143,8 @@ enum class EventKind : std::uint8_t { CollisionEnter, TriggerEnter, TriggerExit 
 
 struct ContactEvent {
     EventKind kind;
+    // The parties' slots hold their components until the event is delivered (see `retired`).
     ColliderId a, b;
-    std::weak_ptr<Component> componentA, componentB;
     Vec2 point;    // collisions: the contact point; triggers: unused
     Vec2 normal;   // collisions: from A toward B
     Vec2 centerA;  // body positions
@@ -188,10 +188,15 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         std::vector<b2Fixture*> fixtures;  // edges have one per segment
         std::uint32_t body = 0;            // body slot
         std::weak_ptr<Component> component;
+        // The names a Collision gives this party, made at its first contact and lent to each
+        // delivery, so that telling a contact copies no reference counts.
+        Handle<Component> handle;
+        Handle<SceneObject> ownerHandle;
         int layer = 0;
         std::uint16_t generation = 1;
         bool used = false;
         bool reported = false;  // has a component to tell
+        bool named = false;     // `handle` and `ownerHandle` are made
     };
 
     // Parent placement cached within one syncing pass: siblings (a board's pegs, a spawner's balls)
@@ -274,6 +279,9 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
     std::array<std::uint32_t, kLayerCount> layerMasks{};
     std::vector<ContactEvent> events;
     std::vector<ContactEvent> delivering;
+    bool deliveringNow = false;
+    // Collider slots freed while events may still name them: reused only once none is pending.
+    std::vector<std::uint32_t> retired;
     std::shared_ptr<const void> lifetime = std::make_shared<int>(0);
 
     // --- ids ---------------------------------------------------------------------------------------
@@ -459,8 +467,6 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
             trigger ? (begin ? EventKind::TriggerEnter : EventKind::TriggerExit) : EventKind::CollisionEnter;
         e.a = IdOfSlot(static_cast<std::uint32_t>(fa->GetUserData().pointer - 1));
         e.b = IdOfSlot(static_cast<std::uint32_t>(fb->GetUserData().pointer - 1));
-        e.componentA = sa->component;
-        e.componentB = sb->component;
         e.centerA = {ba->GetPosition().x, ba->GetPosition().y};
         e.centerB = {bb->GetPosition().x, bb->GetPosition().y};
         if (trigger) {
@@ -484,7 +490,7 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
             e.velocityA = {va.x, va.y};
             e.velocityB = {vb.x, vb.y};
         }
-        events.push_back(std::move(e));
+        events.push_back(e);
     }
 
     void BeginContact(b2Contact* contact) override { Record(contact, true); }
@@ -540,40 +546,80 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         }
     }
 
-    static void Name(Collision& c, const std::shared_ptr<Component>& own,
-                     const std::shared_ptr<Component>& other) {
-        if (other) {
-            c.other = other->OwnerHandle();
-            c.otherCollider = Handle<Component>(other);
+    // One party of the event being told: its component, held so that the other party's handlers
+    // cannot free it, and the names borrowed from its slot.
+    struct Party {
+        std::uint32_t slot = 0;
+        std::shared_ptr<Component> component;
+        Handle<Component> handle;
+        Handle<SceneObject> ownerHandle;
+        bool borrowed = false;
+    };
+    void Borrow(Party& p) {
+        if (p.borrowed || !p.component) return;
+        ColliderSlot& s = colliders[p.slot];
+        if (!s.named) {
+            s.handle = Handle<Component>(p.component);
+            s.ownerHandle = p.component->OwnerHandle();
+            s.named = true;
         }
-        c.collider = Handle<Component>(own);
+        p.handle = std::move(s.handle);
+        p.ownerHandle = std::move(s.ownerHandle);
+        p.borrowed = true;
+    }
+    // The slot is still this party's: freed slots are not reused while events are delivered.
+    void GiveBack(Party& p) {
+        if (!p.borrowed) return;
+        ColliderSlot& s = colliders[p.slot];
+        s.handle = std::move(p.handle);
+        s.ownerHandle = std::move(p.ownerHandle);
+    }
+
+    void Tell(const ContactEvent& e, bool ownIsA, Party& own, Party& other) {
+        Collision c;
+        c.collider = std::move(own.handle);
+        c.other = std::move(other.ownerHandle);
+        c.otherCollider = std::move(other.handle);
+        Orient(e, ownIsA, c);
+        struct Return {  // hooks' exceptions stop in the scene; this covers anything else
+            Collision& c;
+            Party& own;
+            Party& other;
+            ~Return() {
+                own.handle = std::move(c.collider);
+                other.ownerHandle = std::move(c.other);
+                other.handle = std::move(c.otherCollider);
+            }
+        } giveBack{c, own, other};
+        DeliverSide(e.kind, ownIsA ? e.a : e.b, *own.component, c);
     }
 
     void DeliverOne(const ContactEvent& e) {
+        Party a, b;
+        a.slot = e.a.index - 1;
+        b.slot = e.b.index - 1;
         // Held for the event, so that neither party is freed by the other's handlers.
-        auto a = e.componentA.lock();
-        auto b = e.componentB.lock();
+        a.component = colliders[a.slot].component.lock();
+        b.component = colliders[b.slot].component.lock();
+        if (a.slot == b.slot) b.component.reset();  // no library contact pairs a shape with itself
         // Each side is checked right before it is told: the other side's handlers may have changed it.
-        Collision c;
-        const bool toldA = Live(e.a, a.get());
-        if (toldA) {
-            Name(c, a, b);
-            Orient(e, true, c);
-            DeliverSide(e.kind, e.a, *a, c);
+        if (Live(e.a, a.component.get())) {
+            Borrow(a);
+            Borrow(b);
+            Tell(e, true, a, b);
         }
-        if (!Live(e.b, b.get())) return;
-        if (toldA) {
-            // The same parties seen from the other side: only the receiver's names change.
-            std::swap(c.collider, c.otherCollider);
-            c.other = a->OwnerHandle();
-        } else {
-            Name(c, b, a);
+        if (Live(e.b, b.component.get())) {
+            Borrow(a);
+            Borrow(b);
+            Tell(e, false, b, a);
         }
-        Orient(e, false, c);
-        DeliverSide(e.kind, e.b, *b, c);
+        GiveBack(a);
+        GiveBack(b);
     }
 
     void DeliverContacts() {
+        if (deliveringNow) return;  // a step run by a handler leaves its contacts to this pass
+        deliveringNow = true;
         // Handlers may end contacts (hiding a ball ends its trigger overlaps); those are told in the
         // same pass, a bounded number of times so that a handler cycle cannot hang the frame.
         for (int round = 0; round < 4 && !events.empty(); ++round) {
@@ -581,6 +627,8 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
             for (const ContactEvent& e : delivering) DeliverOne(e);
             delivering.clear();
         }
+        deliveringNow = false;
+        if (events.empty()) ReleaseRetired();
     }
 
     // --- bodies and colliders ----------------------------------------------------------------------
@@ -590,11 +638,26 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         if (!s.used) return;
         s.used = false;
         s.fixtures.clear();
-        s.component.reset();
         s.reported = false;
         Bump(s.generation);
-        freeColliders.push_back(index);
         --colliderCount;
+        if (deliveringNow || !events.empty()) {
+            retired.push_back(index);
+        } else {
+            Release(index);
+        }
+    }
+    void Release(std::uint32_t index) {
+        ColliderSlot& s = colliders[index];
+        s.component.reset();
+        s.handle = nullptr;
+        s.ownerHandle = nullptr;
+        s.named = false;
+        freeColliders.push_back(index);
+    }
+    void ReleaseRetired() {
+        for (std::uint32_t index : retired) Release(index);
+        retired.clear();
     }
 
     void RefilterAll() {
@@ -627,6 +690,7 @@ void PhysicsWorld::OnShutdown() {
     _impl->scene = nullptr;
     _impl->lifetime.reset();
     _impl->events.clear();
+    _impl->ReleaseRetired();
     std::erase(Registry(), this);
 }
 
@@ -985,6 +1049,9 @@ ColliderId PhysicsWorld::CreateCollider(BodyId bodyId, const ColliderDef& def) {
     s.body = bodyId.index - 1;
     s.layer = def.layer;
     s.component = def.component;
+    s.handle = nullptr;
+    s.ownerHandle = nullptr;
+    s.named = false;
     s.reported = !def.component.expired();
     ++im.colliderCount;
 
