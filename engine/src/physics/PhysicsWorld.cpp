@@ -690,7 +690,7 @@ void PhysicsWorld::OnShutdown() {
     _impl->scene = nullptr;
     _impl->lifetime.reset();
     _impl->events.clear();
-    _impl->ReleaseRetired();
+    if (!_impl->deliveringNow) _impl->ReleaseRetired();  // else the delivery releases them when it ends
     std::erase(Registry(), this);
 }
 
