@@ -73,6 +73,22 @@ class AllPasses : public Named {
     void OnApplicationPause(bool paused) override { Log(paused ? "pause" : "resume"); }
 };
 
+// Says when its late hook has nothing to do, as the animation components do.
+class Sleeper : public Named {
+  public:
+    explicit Sleeper(std::string name, bool idle = false) : Named(std::move(name)) {
+        SetLateUpdateIdle(idle);
+    }
+    void Sleep(bool idle) { SetLateUpdateIdle(idle); }
+    std::function<void()> onLate;
+
+  protected:
+    void OnLateUpdate() override {
+        Log("late");
+        if (onLate) onLate();
+    }
+};
+
 class SceneHookLists : public ::testing::Test {
   protected:
     void SetUp() override { g_log.clear(); }
@@ -201,4 +217,31 @@ TEST_F(SceneHookLists, ClearingTheSceneFromInsideAPassSkipsWhatItDestroyed) {
     EXPECT_EQ(scene().ObjectCount(), 0u);
     EXPECT_EQ(scene().UpdateListSize() + scene().LateUpdateListSize() + scene().FixedStepListSize(), 0u);
     EXPECT_TRUE(Frame().empty());
+}
+
+TEST_F(SceneHookLists, AnIdleComponentIsSkippedByTheLatePassUntilItWakes) {
+    auto a = Add<Sleeper>("a");
+    auto b = Add<Sleeper>("b");
+    auto c = Add<Sleeper>("c");
+    b->Sleep(true);
+    c->Sleep(true);
+    Frame();
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"a:late"}));
+    // Woken by an earlier hook of the same pass: it runs in that pass, as without the hint.
+    a->onLate = [&] { c->Sleep(false); };
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"a:late", "c:late"}));
+    a->onLate = nullptr;
+    // A destroyed neighbour compacts the list: the flags stay with their components.
+    scene().Destroy(&a->Owner());
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"a:late", "c:late"}));
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"c:late"}));
+    b->Sleep(false);
+    c->Sleep(true);
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"b:late"}));
+    // Idle from its constructor, before it joins the scene.
+    auto d = scene().CreateObject("d")->AddComponent<Sleeper>("d", true);
+    Frame();
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"b:late"}));
+    d->Sleep(false);
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"b:late", "d:late"}));
 }

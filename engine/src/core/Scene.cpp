@@ -89,7 +89,11 @@ Handle<SceneObject> Scene::Instantiate(const ObjectBuilder& builder, SceneObject
 void Scene::OnComponentAdded(Component& c) {
     ENGINE_ASSERT_MAIN_THREAD();
     if (c.Overrides(Component::kUpdateHook)) _updates.push_back(&c);
-    if (c.Overrides(Component::kLateUpdateHook)) _lateUpdates.push_back(&c);
+    if (c.Overrides(Component::kLateUpdateHook)) {
+        c._lateIndex = static_cast<std::uint32_t>(_lateUpdates.size());
+        _lateUpdates.push_back(&c);
+        _lateIdle.push_back(c._lateIdle);
+    }
     if (c.Overrides(Component::kFixedStepHook)) _fixedSteps.push_back(&c);
     if (c.Overrides(Component::kPauseHook)) _pauses.push_back(&c);
     if (c.Overrides(Component::kFocusHook)) _focuses.push_back(&c);
@@ -246,9 +250,22 @@ void Scene::Compact() {
     if (_passDepth > 0) return;  // the running pass compacts when it ends
     if (_hasFreedComponents) {
         auto dead = [](Component* c) { return c->_destroyed; };
-        for (auto* list :
-             {&_updates, &_lateUpdates, &_fixedSteps, &_pauses, &_focuses, &_startQueue, &_batch})
+        for (auto* list : {&_updates, &_fixedSteps, &_pauses, &_focuses, &_startQueue, &_batch})
             std::erase_if(*list, dead);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < _lateUpdates.size(); ++i) {
+            Component* c = _lateUpdates[i];
+            if (c->_destroyed) {
+                c->_lateIndex = Component::kNotListed;
+                continue;
+            }
+            c->_lateIndex = static_cast<std::uint32_t>(kept);
+            _lateUpdates[kept] = c;
+            _lateIdle[kept] = _lateIdle[i];
+            ++kept;
+        }
+        _lateUpdates.resize(kept);
+        _lateIdle.resize(kept);
         _hasFreedComponents = false;
     }
     _graveyard.clear();
@@ -338,7 +355,21 @@ void Scene::RunUpdate() {
     RunPass(_updates, [this](Component& c) { Invoke(c, "OnUpdate", [&] { c.OnUpdate(); }); });
 }
 void Scene::RunLateUpdate() {
-    RunPass(_lateUpdates, [this](Component& c) { Invoke(c, "OnLateUpdate", [&] { c.OnLateUpdate(); }); });
+    ENGINE_ASSERT_MAIN_THREAD();
+    // RunPass with the idle flags read first: most animation components wait most frames.
+    ++_passDepth;
+    const std::size_t count = _lateUpdates.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (_lateIdle[i]) continue;
+        Component* c = _lateUpdates[i];
+        if (c->_started && c->_shown && !c->_destroyed)
+            Invoke(*c, "OnLateUpdate", [&] { c->OnLateUpdate(); });
+    }
+    if (--_passDepth == 0 && !_graveyard.empty()) Compact();
+}
+
+void Scene::SetLateUpdateIdle(Component& c, bool idle) {
+    if (c._lateIndex != Component::kNotListed) _lateIdle[c._lateIndex] = idle;
 }
 void Scene::RunFixedStep() {
     RunPass(_fixedSteps, [this](Component& c) { Invoke(c, "OnFixedStep", [&] { c.OnFixedStep(); }); });

@@ -106,6 +106,11 @@ void Component::SetEnabled(bool enabled) {
     _owner->GetScene().OnEnabledChanged(*this);
 }
 
+void Component::SetLateUpdateIdle(bool idle) {
+    _lateIdle = idle;
+    if (_owner) _owner->GetScene().SetLateUpdateIdle(*this, idle);
+}
+
 tasks::CancellationToken Component::DestroyCancellationToken() {
     if (!_destroySource) {
         _destroySource = std::make_unique<tasks::CancellationTokenSource>();

@@ -48,7 +48,8 @@ int Animator::StringToHash(std::string_view name) {
 }
 
 Animator::Parameter& Animator::Declare(int id, Kind kind) {
-    _settled = false;
+    SetSettled(false);
+    _changed = true;
     for (auto& p : _parameters) {
         if (p.id != id) continue;
         if (p.kind != kind) {
@@ -105,7 +106,8 @@ void Animator::SetBool(int id, bool value) {
     Parameter* p = Find(id, Kind::Bool, "set bool");
     if (!p || p->value == value) return;
     p->value = value;
-    _settled = false;
+    SetSettled(false);
+    _changed = true;
     if (value) return;  // effects start in the late per-frame hook
     for (auto& playing : _playing) {
         if (playing.held && _bindings[playing.binding].id == id) playing.playback->Stop(EffectStop::Restore);
@@ -121,7 +123,8 @@ void Animator::SetTrigger(int id) {
     ENGINE_ASSERT_MAIN_THREAD();
     if (Parameter* p = Find(id, Kind::Trigger, "set trigger")) {
         p->value = true;
-        _settled = false;
+        SetSettled(false);
+        _changed = true;
     }
 }
 
@@ -171,7 +174,15 @@ void Animator::OnLateUpdate() {
     if (_settled) return;
     const float dt = _unscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime();
     // Index loop: an effect's callback may set parameters, which only flags playbacks as stopped.
+    ++_advancing;
     for (std::size_t i = 0; i < _playing.size(); ++i) _playing[i].playback->Advance(dt);
+    if (--_advancing == 0) _retired.clear();
+    if (!IsActiveAndEnabled()) return;  // an effect hid it: its hide hook has set everything
+    if (!_changed && !_playing.empty() &&
+        std::none_of(_playing.begin(), _playing.end(),
+                     [](const Playing& p) { return p.playback->Finished(); }))
+        return;  // every effect that could start is playing already
+    _changed = false;
 
     for (std::size_t i = 0; i < _parameters.size(); ++i) {
         if (_parameters[i].kind != Kind::Trigger || !_parameters[i].value) continue;
@@ -192,21 +203,29 @@ void Animator::OnLateUpdate() {
     std::erase_if(_playing, [](const Playing& p) { return p.playback->Finished(); });
     // With nothing playing and no trigger left set (an effect's start may set one), every true
     // bool's effect would be playing: only a parameter change can give the next pass work.
-    _settled = _playing.empty() &&
+    SetSettled(_playing.empty() &&
                std::none_of(_parameters.begin(), _parameters.end(),
-                            [](const Parameter& p) { return p.kind == Kind::Trigger && p.value; });
+                            [](const Parameter& p) { return p.kind == Kind::Trigger && p.value; }));
 }
 
 void Animator::OnHide() {
-    _settled = false;  // bool effects start again when it shows
+    SetSettled(false);  // bool effects start again when it shows
+    _changed = true;
     for (std::size_t i = 0; i < _playing.size(); ++i) {
         _playing[i].playback->Stop(_playing[i].held ? EffectStop::Restore : EffectStop::Settle, false);
     }
-    _playing.clear();
+    DropPlaying();
 }
 
 void Animator::OnDestroy() {
     // The object is going: nothing is put back and no callback runs.
+    DropPlaying();
+}
+
+void Animator::DropPlaying() {
+    if (_advancing > 0) {
+        for (auto& p : _playing) _retired.push_back(std::move(p.playback));
+    }
     _playing.clear();
 }
 

@@ -18,10 +18,10 @@ void ClipAnimation::Play() {
     _playingClip = _clip;
     _step = 0;
     // The step shares the clip's lifetime: no copy of the effect.
-    auto playback = std::make_shared<EffectPlayback>(
+    auto playback = std::make_unique<EffectPlayback>(
         std::shared_ptr<const Effect>(_playingClip, &_playingClip->steps[0]), Owner(), false);
     if (generation != _generation) return;
-    _playback = std::move(playback);
+    SetPlayback(std::move(playback));
     Run(0);
 }
 
@@ -30,30 +30,45 @@ void ClipAnimation::Stop() {
     StopPlayback(true);
 }
 
+void ClipAnimation::SetPlayback(std::unique_ptr<EffectPlayback> playback) {
+    if (_playback && _running > 0) _retired.push_back(std::move(_playback));
+    _playback = std::move(playback);
+    SetLateUpdateIdle(_playback == nullptr);
+}
+
 void ClipAnimation::StopPlayback(bool notify) {
     ++_generation;
-    auto playback = std::move(_playback);
     _playingClip.reset();
-    if (playback) playback->Stop(EffectStop::Settle, notify);
+    if (!_playback) return;
+    // Stopping may call back into Play or Stop: the playback leaves its slot first.
+    EffectPlayback* playback = _playback.get();
+    ++_running;
+    _retired.push_back(std::move(_playback));
+    SetPlayback(nullptr);
+    playback->Stop(EffectStop::Settle, notify);
+    if (--_running == 0) _retired.clear();
 }
 
 void ClipAnimation::Run(float seconds) {
     const unsigned generation = _generation;
-    while (_playback) {
-        auto current = _playback;  // kept alive if a callback restarts the clip
+    // A callback may restart or stop the clip: the playback it runs in is retired, not freed,
+    // until this returns.
+    ++_running;
+    while (EffectPlayback* current = _playback.get()) {
         float left = current->Advance(seconds);
-        if (generation != _generation || !current->Finished()) return;
+        if (generation != _generation || !current->Finished()) break;
         if (++_step >= _playingClip->steps.size()) {
-            _playback.reset();
             _playingClip.reset();
-            return;
+            SetPlayback(nullptr);
+            break;
         }
-        auto next = std::make_shared<EffectPlayback>(
+        auto next = std::make_unique<EffectPlayback>(
             std::shared_ptr<const Effect>(_playingClip, &_playingClip->steps[_step]), Owner(), false);
-        if (generation != _generation) return;
-        _playback = std::move(next);
+        if (generation != _generation) break;
+        SetPlayback(std::move(next));
         seconds = left;
     }
+    if (--_running == 0) _retired.clear();
 }
 
 void ClipAnimation::OnLateUpdate() {
@@ -67,8 +82,8 @@ void ClipAnimation::OnHide() {
 void ClipAnimation::OnDestroy() {
     // The object is going: nothing is put back and no callback runs.
     ++_generation;
-    _playback.reset();
     _playingClip.reset();
+    SetPlayback(nullptr);
 }
 
 }  // namespace engine::render

@@ -35,21 +35,27 @@ void ParticleBurst::Emit(int count) {
         p.size = std::max(0.0f, s.size);
         _particles.push_back(p);
     }
+    SetLateUpdateIdle(false);
 }
 
 void ParticleBurst::Step(float seconds) {
     if (seconds <= 0 || _particles.empty()) return;
     const Vec2 gravity{0, -_settings.gravity * seconds};
-    for (Particle& p : _particles) {
+    // One pass: the dead are dropped as the living move, keeping their order.
+    std::size_t kept = 0;
+    for (std::size_t i = 0, n = _particles.size(); i < n; ++i) {
+        Particle p = _particles[i];
         p.age += seconds;
+        if (p.age >= p.lifetime) continue;
         p.velocity += gravity;
         p.position += p.velocity * seconds;
+        _particles[kept++] = p;
     }
-    std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
+    _particles.resize(kept);
+    if (kept == 0) SetLateUpdateIdle(true);
 }
 
 void ParticleBurst::OnLateUpdate() {
-    if (_particles.empty()) return;  // most bursts wait for their next emit
     Step(_settings.unscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
 }
 

@@ -32,8 +32,11 @@ void Guarded(detail::TweenNode& node, Fn&& fn) {
     }
 }
 
+bool IsGone(const detail::TweenNode& node) {
+    return node.killed || node.nested;
+}
 bool Gone(const std::shared_ptr<detail::TweenNode>& node) {
-    return node->killed || node->nested;
+    return IsGone(*node);
 }
 }  // namespace
 
@@ -74,15 +77,18 @@ void TweenManager::OnShutdown() {
 
 void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     ENGINE_ASSERT_MAIN_THREAD();
-    // Tweens added by callbacks during this pass wait for the next one.
+    // Tweens added by callbacks during this pass wait for the next one. The list only grows while
+    // a pass runs (dead tweens leave when the outermost pass ends), so each node stays owned by it
+    // and is read through its address, even if a callback kills every tween.
+    ++_passDepth;
     const std::size_t count = _tweens.size();
     for (std::size_t i = 0; i < count; ++i) {
-        std::shared_ptr<detail::TweenNode> node = _tweens[i];
-        if (Gone(node) || node->paused) continue;
+        detail::TweenNode* node = _tweens[i].get();
+        if (IsGone(*node) || node->paused) continue;
         float delta = node->timeMode == TimeMode::Realtime ? unscaledDelta : scaledDelta;
         Guarded(*node, [&] { node->Step(delta); });
     }
-    std::erase_if(_tweens, Gone);
+    if (--_passDepth == 0) std::erase_if(_tweens, Gone);
 }
 
 void TweenManager::KillAll(bool complete) {
@@ -92,7 +98,7 @@ void TweenManager::KillAll(bool complete) {
         if (Gone(node)) continue;
         Guarded(*node, [&] { node->Kill(complete); });
     }
-    std::erase_if(_tweens, Gone);
+    if (_passDepth == 0) std::erase_if(_tweens, Gone);
 }
 
 std::size_t TweenManager::ActiveCount() const {

@@ -261,6 +261,30 @@ TEST_F(AnimatorTest, NothingRunsAfterTheObjectIsDestroyed) {
     EXPECT_EQ(triggered.ends + held.ends, 0);
 }
 
+TEST_F(AnimatorTest, AnEffectThatHidesItsOwnObjectEndsSafelyAndStartsAgainWhenShown) {
+    int steps = 0, ends = 0;
+    // Common in game code: a death effect whose step or end hides the object it plays on.
+    animator->OnTrigger(kBounce, Effect::Callback(
+                                     0.05f,
+                                     [&](float progress) {
+                                         ++steps;
+                                         if (progress == 1) object->SetActive(false);  // its last step
+                                     },
+                                     [&] { ++ends; }));
+    animator->SetTrigger(kBounce);
+    loop.RunFrames(10);
+    EXPECT_FALSE(object->ActiveSelf());
+    EXPECT_EQ(animator->PlayingCount(), 0);
+    const int stepsWhenHidden = steps;
+    loop.RunFrames(10);
+    EXPECT_EQ(steps, stepsWhenHidden);
+    object->SetActive(true);
+    animator->SetTrigger(kBounce);
+    loop.RunFrames(10);
+    EXPECT_GT(steps, stepsWhenHidden);
+    EXPECT_LE(ends, 2);
+}
+
 TEST_F(AnimatorTest, ClipAnimationHello) {
     auto clip = object->AddComponent<ClipAnimation>();
     clip->SetClip(MakeClip("break", {Effect::Squash(), Effect::Fade(0, 0.1f)}));
@@ -319,6 +343,43 @@ TEST(ClipAnimationTest, PlayRestartsStopSettlesAndDestructionEndsIt) {
     loop.RunFrames(60);
     EXPECT_EQ(probe.steps, steps);
     EXPECT_EQ(probe.ends, 0);
+}
+
+// A step's callback may restart, stop or end its own clip: the playback it runs in outlives the call.
+TEST(ClipAnimationTest, CallbacksMayRestartOrStopTheClipTheyRunIn) {
+    testkit::TestLoop loop(0.05f);
+    auto object = loop.GetScene().CreateObject("Number");
+    auto clip = object->AddComponent<ClipAnimation>();
+    enum class Action { Play, Stop, PlayOnEnd, ClearScene };
+    for (Action action : {Action::Play, Action::Stop, Action::PlayOnEnd, Action::ClearScene}) {
+        int steps = 0, ends = 0, acted = 0;
+        auto act = [&] {
+            if (acted > 0) return;
+            ++acted;
+            if (action == Action::Stop) clip->Stop();
+            if (action == Action::Play || action == Action::PlayOnEnd) clip->Play();
+            if (action == Action::ClearScene) loop.GetScene().Clear();
+        };
+        clip->SetClip(MakeClip("rise", {Effect::Callback(
+                                            0.1f,
+                                            [&](float p) {
+                                                ++steps;
+                                                if (p > 0.4f && action != Action::PlayOnEnd) act();
+                                            },
+                                            [&] {
+                                                ++ends;
+                                                if (action == Action::PlayOnEnd) act();
+                                            }),
+                                        Effect::Wait(0.1f)}));
+        clip->Play();
+        loop.RunFrames(10);
+        EXPECT_EQ(acted, 1) << static_cast<int>(action);
+        EXPECT_GT(steps, 2) << static_cast<int>(action);
+        if (action == Action::ClearScene) break;
+        EXPECT_FALSE(clip->IsPlaying()) << static_cast<int>(action);
+        // Stop ends the step once; a restart ends it once and plays it again to its end.
+        EXPECT_EQ(ends, action == Action::Stop ? 1 : 2) << static_cast<int>(action);
+    }
 }
 
 }  // namespace

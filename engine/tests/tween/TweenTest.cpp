@@ -384,3 +384,31 @@ TEST(Tween, ShutdownEndsPendingAwaits) {
     EXPECT_EQ(outcome, Outcome::Cancelled);
     EXPECT_TRUE(watcher->IsCompleted());
 }
+
+TEST(Tween, KillingEveryTweenFromACallbackEndsThePassSafely) {
+    TweenLoop world;
+    float first = 0, second = 0, third = 0;
+    Tween a = LinearFloat(first, 1.f, 0.05f);
+    // Held by the manager alone, so killing them frees them.
+    LinearFloat(second, 1.f, 1.f);
+    LinearFloat(third, 1.f, 1.f);
+    int completions = 0;
+    // The first tween's end kills the rest while the pass is still walking them.
+    a.OnComplete([&] {
+        ++completions;
+        world.tweens.KillAll(false);
+    });
+    world.RunFrames(10);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(first, 1.f);
+    EXPECT_EQ(world.tweens.ActiveCount(), 0u);
+    const float heldAt = second;
+    world.RunFrames(5);
+    EXPECT_EQ(second, heldAt);
+    EXPECT_LT(third, 1.f);
+    // A tween made afterwards plays as usual.
+    float later = 0;
+    Tween d = LinearFloat(later, 1.f, 0.05f);
+    world.RunFrames(10);
+    EXPECT_EQ(later, 1.f);
+}

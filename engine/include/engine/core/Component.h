@@ -4,7 +4,8 @@
 //             has been built, when it came from one);
 //   OnShow / OnHide  whenever it becomes active-and-enabled / stops being so;
 //   OnStart   once, before its first per-frame hook;
-//   OnUpdate, OnLateUpdate, OnFixedStep  per frame / per fixed step while active-and-enabled;
+//   OnUpdate, OnLateUpdate, OnFixedStep  per frame / per fixed step while active-and-enabled
+//             (OnLateUpdate not while the component says it is idle, see SetLateUpdateIdle);
 //   OnDestroy once, when it is destroyed (only if OnCreate ran);
 //   OnApplicationPause / OnApplicationFocus, OnCollisionEnter, OnTriggerEnter / OnTriggerExit.
 // An exception thrown by a hook is written to the debug log; the frame goes on.
@@ -64,6 +65,11 @@ class Component : public std::enable_shared_from_this<Component> {
   protected:
     Component() = default;
 
+    // A promise that OnLateUpdate would do nothing until this is cleared: the late pass skips the
+    // component without reading it. Clearing it during the late pass makes a component later in
+    // the pass run in that same pass, as it would have without the hint. Main thread only.
+    void SetLateUpdateIdle(bool idle);
+
     virtual void OnCreate() {}
     virtual void OnShow() {}
     virtual void OnStart() {}
@@ -110,6 +116,9 @@ class Component : public std::enable_shared_from_this<Component> {
     bool _destroyed = false;
     bool _awaitingBatch = false;
     bool _startQueued = false;
+    bool _lateIdle = false;
+    std::uint32_t _lateIndex = kNotListed;  // its place in the scene's late-update list
+    static constexpr std::uint32_t kNotListed = ~std::uint32_t{0};
     std::unique_ptr<tasks::CancellationTokenSource> _destroySource;
 };
 

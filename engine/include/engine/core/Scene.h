@@ -9,7 +9,8 @@
 // A component is visited while it is started, shown (active and enabled) and not destroyed, checked
 // right before its hook: one switched off or hidden by an earlier hook of the same pass is skipped,
 // and one added during a pass waits for the next. Contact hooks likewise reach only the receiver's
-// components that override them.
+// components that override them. A component that marks itself idle for the late pass
+// (Component::SetLateUpdateIdle) is skipped there from a flag kept beside the list.
 //
 // Destruction is deferred: Destroy marks an object and the end-of-frame phase runs its hide and
 // destroy hooks, detaches it and frees it; handles to it read null from then on. An object marked
@@ -103,6 +104,7 @@ class Scene {
     void DestroyNow(SceneObject& object);
     void MarkDestroyed(SceneObject& object);
     void Compact();
+    void SetLateUpdateIdle(Component& component, bool idle);
     template <class Fn>
     void RunPass(std::vector<Component*>& list, Fn&& fn);
     template <class Hook>
@@ -113,6 +115,7 @@ class Scene {
     // once no pass runs.
     std::vector<Component*> _updates;
     std::vector<Component*> _lateUpdates;
+    std::vector<std::uint8_t> _lateIdle;  // beside _lateUpdates: idle components are not read
     std::vector<Component*> _fixedSteps;
     std::vector<Component*> _pauses;
     std::vector<Component*> _focuses;

@@ -100,14 +100,26 @@ class Animator : public Component {
     void Start(std::size_t binding, bool held);
     bool IsPlaying(std::size_t binding) const;
     bool IsKindPlaying(EffectKind kind) const;
+    void DropPlaying();
+    void SetSettled(bool settled) {
+        _settled = settled;
+        SetLateUpdateIdle(settled);
+    }
 
     std::vector<Parameter> _parameters;
     std::vector<Binding> _bindings;
     std::vector<Playing> _playing;
+    // Playbacks dropped while one of them advances (its callback hid the object): freed once the
+    // advancing is over, so the running one never frees itself.
+    std::vector<std::unique_ptr<EffectPlayback>> _retired;
+    int _advancing = 0;
     mutable std::unordered_set<int> _warned;
     bool _unscaledTime = false;
     // Nothing plays and no parameter changed since the last pass: the late hook has nothing to do.
     bool _settled = false;
+    // A parameter changed (or the animator was hidden) since the late hook last looked at them;
+    // without that, and with no effect ended, that look would start nothing.
+    bool _changed = true;
 };
 
 }  // namespace engine::render

@@ -30,7 +30,7 @@ AnimationClipPtr MakeClip(std::string name, std::vector<Effect> steps);
 
 class ClipAnimation : public Component {
   public:
-    ClipAnimation() = default;
+    ClipAnimation() { SetLateUpdateIdle(true); }
 
     // Takes effect at the next Play; the playing clip goes on.
     void SetClip(AnimationClipPtr clip) { _clip = std::move(clip); }
@@ -52,11 +52,15 @@ class ClipAnimation : public Component {
     // the playback once the last step has ended. Callbacks may call Play or Stop meanwhile.
     void Run(float seconds);
     void StopPlayback(bool notify);
+    // Replaces the playback; one that is advancing now is kept until the outermost Run returns.
+    void SetPlayback(std::unique_ptr<EffectPlayback> playback);
 
     AnimationClipPtr _clip;
     AnimationClipPtr _playingClip;
     std::size_t _step = 0;
-    std::shared_ptr<EffectPlayback> _playback;
+    std::unique_ptr<EffectPlayback> _playback;
+    std::vector<std::unique_ptr<EffectPlayback>> _retired;
+    int _running = 0;          // Run calls on the stack
     unsigned _generation = 0;  // bumped by Play and Stop, so a callback's restart is noticed
     bool _unscaledTime = false;
 };

@@ -52,8 +52,8 @@ struct Particle {
 
 class ParticleBurst : public Component {
   public:
-    ParticleBurst() = default;
-    explicit ParticleBurst(ParticleBurstSettings settings) : _settings(settings) {}
+    ParticleBurst() { SetLateUpdateIdle(true); }
+    explicit ParticleBurst(ParticleBurstSettings settings) : _settings(settings) { SetLateUpdateIdle(true); }
 
     ParticleBurstSettings& Settings() { return _settings; }
     const ParticleBurstSettings& Settings() const { return _settings; }
@@ -65,7 +65,10 @@ class ParticleBurst : public Component {
     void Play() { Emit(_settings.count); }
     void Emit(int count);
     // Removes every particle.
-    void Clear() { _particles.clear(); }
+    void Clear() {
+        _particles.clear();
+        SetLateUpdateIdle(true);
+    }
     bool IsAlive() const { return !_particles.empty(); }
     int AliveCount() const { return static_cast<int>(_particles.size()); }
     std::span<const Particle> Particles() const { return _particles; }

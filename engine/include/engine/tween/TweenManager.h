@@ -47,6 +47,7 @@ class TweenManager final : public loop::IFrameSystem {
 
     loop::FrameLoop* _loop;
     std::vector<std::shared_ptr<detail::TweenNode>> _tweens;
+    int _passDepth = 0;  // Update calls running: the list is not shortened meanwhile
     TweenManager* _previous = nullptr;
 };
 
