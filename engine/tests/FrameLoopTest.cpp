@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/log/DebugLog.h"
@@ -57,6 +59,41 @@ TEST(FrameLoop, RunsThePhasesInOrder) {
     EXPECT_EQ(g_order, (std::vector<std::string>{"events", "fixed", "physics", "update", "task", "late",
                                                  "tweens", "render", "destroy"}));
     loop.Loop().RemoveSystem(&system);
+}
+
+TEST(FrameLoop, SystemsAddedOrRemovedDuringAFrameWaitOrStopAtOnce) {
+    // A system that, on its platform events, takes a second one out and puts a third one in.
+    struct Changer : loop::IFrameSystem {
+        loop::FrameLoop* frameLoop = nullptr;
+        loop::IFrameSystem* remove = nullptr;
+        loop::IFrameSystem* add = nullptr;
+        void OnPlatformEvents() override {
+            if (remove) frameLoop->RemoveSystem(std::exchange(remove, nullptr));
+            if (add) frameLoop->AddSystem(std::exchange(add, nullptr));
+        }
+    };
+    g_order.clear();
+    engine::testkit::TestLoop loop(0.02f);
+    Changer changer;
+    auto removed = std::make_unique<SystemProbe>();
+    SystemProbe added;
+    changer.frameLoop = &loop.Loop();
+    changer.remove = removed.get();
+    changer.add = &added;
+    loop.Loop().AddSystem(&changer);
+    loop.Loop().AddSystem(removed.get());
+    loop.Loop().RemoveSystem(removed.get());
+    loop.Loop().AddSystem(removed.get());
+    loop.RunFrames(1);
+    removed.reset();  // freed after its removal: never called again
+    EXPECT_TRUE(g_order.empty());
+    loop.RunFrames(1);
+    EXPECT_EQ(g_order, (std::vector<std::string>{"events", "physics", "tweens", "render"}));
+    loop.Loop().RemoveSystem(&added);
+    loop.Loop().RemoveSystem(&changer);
+    g_order.clear();
+    loop.RunFrames(1);
+    EXPECT_TRUE(g_order.empty());
 }
 
 TEST(FrameLoop, NoFixedStepsAtTimeScaleZeroAndTimeAdvances) {

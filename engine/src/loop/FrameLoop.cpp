@@ -46,7 +46,20 @@ void FrameLoop::AddSystem(IFrameSystem* system) {
     _systems.push_back(system);
 }
 void FrameLoop::RemoveSystem(IFrameSystem* system) {
-    std::erase(_systems, system);
+    if (_walkingSystems > 0) {
+        // The frame's walk keeps its indices: the entry is cleared now and dropped after the frame.
+        std::replace(_systems.begin(), _systems.end(), system, static_cast<IFrameSystem*>(nullptr));
+        _systemsRemoved = true;
+    } else {
+        std::erase(_systems, system);
+    }
+}
+
+template <class Fn>
+void FrameLoop::ForEachSystem(std::size_t count, Fn&& fn) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (IFrameSystem* s = _systems[i]) fn(*s);
+    }
 }
 
 void FrameLoop::RunFrame() {
@@ -60,8 +73,11 @@ void FrameLoop::RunFrame() {
     ++t.frameCount;
     _scheduler->BeginFrame(t.frameCount, t.time, t.realtimeSinceStartup);
 
-    auto systems = _systems;
-    for (auto* s : systems) Guarded("platform events", [&] { s->OnPlatformEvents(); });
+    // Systems added during the frame wait for the next one; removed ones are skipped at once.
+    const std::size_t systems = _systems.size();
+    ++_walkingSystems;
+    ForEachSystem(systems,
+                  [](IFrameSystem& s) { Guarded("platform events", [&] { s.OnPlatformEvents(); }); });
 
     if (t.timeScale > 0) {
         _fixedAccumulator += t.deltaTime;
@@ -72,7 +88,9 @@ void FrameLoop::RunFrame() {
             ++steps;
             t.inFixedStep = true;
             Guarded("fixed step", [&] { _scene->RunFixedStep(); });
-            for (auto* s : systems) Guarded("physics", [&] { s->OnFixedStep(t.fixedDeltaTime); });
+            ForEachSystem(systems, [&](IFrameSystem& s) {
+                Guarded("physics", [&] { s.OnFixedStep(t.fixedDeltaTime); });
+            });
             t.inFixedStep = false;
         }
         if (steps == 8) _fixedAccumulator = 0;
@@ -82,9 +100,13 @@ void FrameLoop::RunFrame() {
     Guarded("update", [&] { _scene->RunUpdate(); });
     Guarded("tasks", [&] { _scheduler->RunFrame(); });
     Guarded("late update", [&] { _scene->RunLateUpdate(); });
-    for (auto* s : systems) Guarded("tweens", [&] { s->OnTweens(); });
-    for (auto* s : systems) Guarded("render", [&] { s->OnRender(); });
+    ForEachSystem(systems, [](IFrameSystem& s) { Guarded("tweens", [&] { s.OnTweens(); }); });
+    ForEachSystem(systems, [](IFrameSystem& s) { Guarded("render", [&] { s.OnRender(); }); });
     Guarded("end of frame", [&] { _scene->RunEndOfFrame(); });
+    if (--_walkingSystems == 0 && _systemsRemoved) {
+        std::erase(_systems, nullptr);
+        _systemsRemoved = false;
+    }
 }
 
 void FrameLoop::Run(long long maxFrames) {

@@ -143,8 +143,8 @@ enum class EventKind : std::uint8_t { CollisionEnter, TriggerEnter, TriggerExit 
 
 struct ContactEvent {
     EventKind kind;
+    // The parties' slots hold their components until the event is delivered (see `retired`).
     ColliderId a, b;
-    std::weak_ptr<Component> componentA, componentB;
     Vec2 point;    // collisions: the contact point; triggers: unused
     Vec2 normal;   // collisions: from A toward B
     Vec2 centerA;  // body positions
@@ -166,20 +166,37 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         // Others: Transform::ChangeCount() when the world pose was last compared; no stamp up the
         // parents newer than it means the pose is still the synced one.
         std::uint64_t syncedChange = 0;
+        std::uint32_t listIndex = kUntracked;  // place in `movers` or `statics`
         std::uint16_t generation = 1;
         BodyType type = BodyType::Dynamic;
         bool used = false;
         bool enabled = true;
         bool wasAwake = false;
     };
+    static constexpr std::uint32_t kUntracked = 0xFFFFFFFFu;
+    // A static body that follows its transform, packed so that the step's check of a board's many
+    // standing pegs reads one stamp each rather than their slots, bodies and objects. `parent` is
+    // refreshed whenever the transform's own stamp moves, which a new parent always does.
+    struct StaticWatch {
+        const Transform* transform = nullptr;
+        const SceneObject* parent = nullptr;
+        std::uint64_t syncedChange = 0;
+        std::uint32_t slot = 0;
+        bool enabled = true;
+    };
     struct ColliderSlot {
         std::vector<b2Fixture*> fixtures;  // edges have one per segment
         std::uint32_t body = 0;            // body slot
         std::weak_ptr<Component> component;
+        // The names a Collision gives this party, made at its first contact and lent to each
+        // delivery, so that telling a contact copies no reference counts.
+        Handle<Component> handle;
+        Handle<SceneObject> ownerHandle;
         int layer = 0;
         std::uint16_t generation = 1;
         bool used = false;
         bool reported = false;  // has a component to tell
+        bool named = false;     // `handle` and `ownerHandle` are made
     };
 
     // Parent placement cached within one syncing pass: siblings (a board's pegs, a spawner's balls)
@@ -204,18 +221,18 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         // Whether t or one of its parents changed after `since`; the parents' newest stamp is
         // shared by siblings.
         bool ChangedSince(const Transform& t, std::uint64_t since) {
-            if (t.LastChange() > since) return true;
-            const SceneObject* p = t.Owner().Parent();
+            return t.LastChange() > since || ParentsChange(t.Owner().Parent()) > since;
+        }
+        // The newest stamp from `p` up to the root.
+        std::uint64_t ParentsChange(const SceneObject* p) {
             if (!stampValid || p != stampParent) {
                 stampParent = p;
                 stampValid = true;
                 parentsChange = 0;
-                for (const SceneObject* o = p; o; o = o->Parent()) {
-                    if (o->GetTransform().LastChange() > parentsChange)
-                        parentsChange = o->GetTransform().LastChange();
-                }
+                for (const SceneObject* o = p; o; o = o->Parent())
+                    parentsChange = std::max(parentsChange, o->GetTransform().LastChange());
             }
-            return parentsChange > since;
+            return parentsChange;
         }
         const SceneObject* stampParent = nullptr;
         bool stampValid = false;
@@ -250,6 +267,10 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
     std::uint16_t serial = 0;
     std::vector<BodySlot> bodies;
     std::vector<std::uint32_t> freeBodies;
+    // Bodies with a transform, by what the step does with them: dynamic and kinematic ones are
+    // synced both ways, static ones only watched for moves.
+    std::vector<std::uint32_t> movers;
+    std::vector<StaticWatch> statics;
     std::vector<ColliderSlot> colliders;
     std::vector<std::uint32_t> freeColliders;
     std::size_t bodyCount = 0;
@@ -258,6 +279,9 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
     std::array<std::uint32_t, kLayerCount> layerMasks{};
     std::vector<ContactEvent> events;
     std::vector<ContactEvent> delivering;
+    bool deliveringNow = false;
+    // Collider slots freed while events may still name them: reused only once none is pending.
+    std::vector<std::uint32_t> retired;
     std::shared_ptr<const void> lifetime = std::make_shared<int>(0);
 
     // --- ids ---------------------------------------------------------------------------------------
@@ -331,12 +355,44 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         }
     }
 
+    // --- the step's lists ----------------------------------------------------------------------------
+
+    void Track(std::uint32_t index) {
+        BodySlot& s = bodies[index];
+        if (!s.transform) return;
+        if (s.type == BodyType::Static) {
+            s.listIndex = static_cast<std::uint32_t>(statics.size());
+            statics.push_back({s.transform, s.transform->Owner().Parent(), s.syncedChange, index, s.enabled});
+        } else {
+            s.listIndex = static_cast<std::uint32_t>(movers.size());
+            movers.push_back(index);
+        }
+    }
+    void Untrack(std::uint32_t index) {
+        BodySlot& s = bodies[index];
+        if (s.listIndex == kUntracked) return;
+        const std::uint32_t at = s.listIndex;
+        s.listIndex = kUntracked;
+        if (s.type == BodyType::Static) {
+            statics[at] = statics.back();
+            statics.pop_back();
+            if (at < statics.size()) bodies[statics[at].slot].listIndex = at;
+        } else {
+            movers[at] = movers.back();
+            movers.pop_back();
+            if (at < movers.size()) bodies[movers[at]].listIndex = at;
+        }
+    }
+    StaticWatch* WatchOf(const BodySlot& s) {
+        return s.type == BodyType::Static && s.listIndex != kUntracked ? &statics[s.listIndex] : nullptr;
+    }
+
     void SyncFromTransforms() {
         ParentCache cache;
-        for (BodySlot& s : bodies) {
-            if (!s.used || !s.enabled) continue;
+        for (std::uint32_t index : movers) {
+            BodySlot& s = bodies[index];
+            if (!s.enabled) continue;
             s.wasAwake = s.body->IsAwake();
-            if (!s.transform) continue;
             const Transform& t = *s.transform;
             if (s.type == BodyType::Dynamic) {
                 Vec3 lp = t.LocalPosition();
@@ -347,23 +403,37 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
                     s.wasAwake = true;
                 }
             } else {
-                // Static and kinematic bodies mostly stand still: recompose only what may have moved.
                 if (!cache.ChangedSince(t, s.syncedChange)) continue;
                 s.syncedChange = Transform::ChangeCount();
-                detail::Affine w = cache.World(t).Then(detail::LocalAffine(t));
-                if (w.tx != s.syncedPosition.x || w.ty != s.syncedPosition.y ||
-                    w.rotation != s.syncedRotation) {
-                    s.body->SetTransform(b2Vec2(w.tx, w.ty), w.rotation * kDeg2Rad);
-                    RememberPlacement(s, w);
-                }
+                Follow(s, cache);
             }
+        }
+        // Static bodies mostly stand still: recompose only what may have moved.
+        for (StaticWatch& w : statics) {
+            if (!w.enabled) continue;
+            if (w.transform->LastChange() <= w.syncedChange &&
+                cache.ParentsChange(w.parent) <= w.syncedChange)
+                continue;
+            w.parent = w.transform->Owner().Parent();
+            w.syncedChange = Transform::ChangeCount();
+            Follow(bodies[w.slot], cache);
+        }
+    }
+    // Moves a static or kinematic body to its transform's world pose when that differs.
+    void Follow(BodySlot& s, ParentCache& cache) {
+        const Transform& t = *s.transform;
+        detail::Affine w = cache.World(t).Then(detail::LocalAffine(t));
+        if (w.tx != s.syncedPosition.x || w.ty != s.syncedPosition.y || w.rotation != s.syncedRotation) {
+            s.body->SetTransform(b2Vec2(w.tx, w.ty), w.rotation * kDeg2Rad);
+            RememberPlacement(s, w);
         }
     }
 
     void SyncToTransforms() {
         ParentCache cache;
-        for (BodySlot& s : bodies) {
-            if (!s.used || !s.enabled || !s.transform || s.type == BodyType::Static) continue;
+        for (std::uint32_t index : movers) {
+            BodySlot& s = bodies[index];
+            if (!s.enabled) continue;
             if (!s.wasAwake && !s.body->IsAwake()) continue;
             if (s.type == BodyType::Kinematic && s.body->GetLinearVelocity().LengthSquared() == 0 &&
                 s.body->GetAngularVelocity() == 0) {
@@ -397,8 +467,6 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
             trigger ? (begin ? EventKind::TriggerEnter : EventKind::TriggerExit) : EventKind::CollisionEnter;
         e.a = IdOfSlot(static_cast<std::uint32_t>(fa->GetUserData().pointer - 1));
         e.b = IdOfSlot(static_cast<std::uint32_t>(fb->GetUserData().pointer - 1));
-        e.componentA = sa->component;
-        e.componentB = sb->component;
         e.centerA = {ba->GetPosition().x, ba->GetPosition().y};
         e.centerB = {bb->GetPosition().x, bb->GetPosition().y};
         if (trigger) {
@@ -422,7 +490,7 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
             e.velocityA = {va.x, va.y};
             e.velocityB = {vb.x, vb.y};
         }
-        events.push_back(std::move(e));
+        events.push_back(e);
     }
 
     void BeginContact(b2Contact* contact) override { Record(contact, true); }
@@ -478,40 +546,80 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         }
     }
 
-    static void Name(Collision& c, const std::shared_ptr<Component>& own,
-                     const std::shared_ptr<Component>& other) {
-        if (other) {
-            c.other = other->OwnerHandle();
-            c.otherCollider = Handle<Component>(other);
+    // One party of the event being told: its component, held so that the other party's handlers
+    // cannot free it, and the names borrowed from its slot.
+    struct Party {
+        std::uint32_t slot = 0;
+        std::shared_ptr<Component> component;
+        Handle<Component> handle;
+        Handle<SceneObject> ownerHandle;
+        bool borrowed = false;
+    };
+    void Borrow(Party& p) {
+        if (p.borrowed || !p.component) return;
+        ColliderSlot& s = colliders[p.slot];
+        if (!s.named) {
+            s.handle = Handle<Component>(p.component);
+            s.ownerHandle = p.component->OwnerHandle();
+            s.named = true;
         }
-        c.collider = Handle<Component>(own);
+        p.handle = std::move(s.handle);
+        p.ownerHandle = std::move(s.ownerHandle);
+        p.borrowed = true;
+    }
+    // The slot is still this party's: freed slots are not reused while events are delivered.
+    void GiveBack(Party& p) {
+        if (!p.borrowed) return;
+        ColliderSlot& s = colliders[p.slot];
+        s.handle = std::move(p.handle);
+        s.ownerHandle = std::move(p.ownerHandle);
+    }
+
+    void Tell(const ContactEvent& e, bool ownIsA, Party& own, Party& other) {
+        Collision c;
+        c.collider = std::move(own.handle);
+        c.other = std::move(other.ownerHandle);
+        c.otherCollider = std::move(other.handle);
+        Orient(e, ownIsA, c);
+        struct Return {  // hooks' exceptions stop in the scene; this covers anything else
+            Collision& c;
+            Party& own;
+            Party& other;
+            ~Return() {
+                own.handle = std::move(c.collider);
+                other.ownerHandle = std::move(c.other);
+                other.handle = std::move(c.otherCollider);
+            }
+        } giveBack{c, own, other};
+        DeliverSide(e.kind, ownIsA ? e.a : e.b, *own.component, c);
     }
 
     void DeliverOne(const ContactEvent& e) {
+        Party a, b;
+        a.slot = e.a.index - 1;
+        b.slot = e.b.index - 1;
         // Held for the event, so that neither party is freed by the other's handlers.
-        auto a = e.componentA.lock();
-        auto b = e.componentB.lock();
+        a.component = colliders[a.slot].component.lock();
+        b.component = colliders[b.slot].component.lock();
+        if (a.slot == b.slot) b.component.reset();  // no library contact pairs a shape with itself
         // Each side is checked right before it is told: the other side's handlers may have changed it.
-        Collision c;
-        const bool toldA = Live(e.a, a.get());
-        if (toldA) {
-            Name(c, a, b);
-            Orient(e, true, c);
-            DeliverSide(e.kind, e.a, *a, c);
+        if (Live(e.a, a.component.get())) {
+            Borrow(a);
+            Borrow(b);
+            Tell(e, true, a, b);
         }
-        if (!Live(e.b, b.get())) return;
-        if (toldA) {
-            // The same parties seen from the other side: only the receiver's names change.
-            std::swap(c.collider, c.otherCollider);
-            c.other = a->OwnerHandle();
-        } else {
-            Name(c, b, a);
+        if (Live(e.b, b.component.get())) {
+            Borrow(a);
+            Borrow(b);
+            Tell(e, false, b, a);
         }
-        Orient(e, false, c);
-        DeliverSide(e.kind, e.b, *b, c);
+        GiveBack(a);
+        GiveBack(b);
     }
 
     void DeliverContacts() {
+        if (deliveringNow) return;  // a step run by a handler leaves its contacts to this pass
+        deliveringNow = true;
         // Handlers may end contacts (hiding a ball ends its trigger overlaps); those are told in the
         // same pass, a bounded number of times so that a handler cycle cannot hang the frame.
         for (int round = 0; round < 4 && !events.empty(); ++round) {
@@ -519,6 +627,8 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
             for (const ContactEvent& e : delivering) DeliverOne(e);
             delivering.clear();
         }
+        deliveringNow = false;
+        if (events.empty()) ReleaseRetired();
     }
 
     // --- bodies and colliders ----------------------------------------------------------------------
@@ -528,11 +638,26 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         if (!s.used) return;
         s.used = false;
         s.fixtures.clear();
-        s.component.reset();
         s.reported = false;
         Bump(s.generation);
-        freeColliders.push_back(index);
         --colliderCount;
+        if (deliveringNow || !events.empty()) {
+            retired.push_back(index);
+        } else {
+            Release(index);
+        }
+    }
+    void Release(std::uint32_t index) {
+        ColliderSlot& s = colliders[index];
+        s.component.reset();
+        s.handle = nullptr;
+        s.ownerHandle = nullptr;
+        s.named = false;
+        freeColliders.push_back(index);
+    }
+    void ReleaseRetired() {
+        for (std::uint32_t index : retired) Release(index);
+        retired.clear();
     }
 
     void RefilterAll() {
@@ -565,6 +690,7 @@ void PhysicsWorld::OnShutdown() {
     _impl->scene = nullptr;
     _impl->lifetime.reset();
     _impl->events.clear();
+    if (!_impl->deliveringNow) _impl->ReleaseRetired();  // else the delivery releases them when it ends
     std::erase(Registry(), this);
 }
 
@@ -698,7 +824,9 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
     s.used = true;
     s.wasAwake = false;
     s.syncedChange = 0;
+    s.listIndex = Impl::kUntracked;
     if (def.transform) im.RememberPlacement(s, pose);
+    im.Track(index);
     ++im.bodyCount;
     return {index + 1, im.serial, s.generation};
 }
@@ -714,6 +842,7 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     // Contacts it ends are recorded before the collider slots go, so both sides are still known.
     im.world.DestroyBody(s.body);
     for (std::uint32_t c : owned) im.FreeColliderSlot(c);
+    im.Untrack(id.index - 1);
     Impl::BodySlot& slot = im.bodies[id.index - 1];
     slot.body = nullptr;
     slot.transform = nullptr;
@@ -734,6 +863,7 @@ void PhysicsWorld::SetBodyEnabled(BodyId id, bool enabled) {
     _impl->Unlocked();
     if (s.enabled == enabled) return;
     s.enabled = enabled;
+    if (Impl::StaticWatch* w = _impl->WatchOf(s)) w->enabled = enabled;
     s.body->SetEnabled(enabled);  // disabling ends its contacts, which are recorded
 }
 
@@ -749,6 +879,8 @@ void PhysicsWorld::SetBodyType(BodyId id, BodyType type) {
     Impl::BodySlot& s = _impl->Get(id);
     _impl->Unlocked();
     if (s.type == type) return;
+    const std::uint32_t index = id.index - 1;
+    _impl->Untrack(index);
     s.type = type;
     s.syncedChange = 0;
     s.body->SetType(ToB2(type));
@@ -756,6 +888,7 @@ void PhysicsWorld::SetBodyType(BodyId id, BodyType type) {
         Impl::ParentCache cache;
         _impl->RememberPlacement(s, cache.World(*s.transform).Then(detail::LocalAffine(*s.transform)));
     }
+    _impl->Track(index);
 }
 
 Vec2 PhysicsWorld::GetPosition(BodyId id) const {
@@ -916,6 +1049,9 @@ ColliderId PhysicsWorld::CreateCollider(BodyId bodyId, const ColliderDef& def) {
     s.body = bodyId.index - 1;
     s.layer = def.layer;
     s.component = def.component;
+    s.handle = nullptr;
+    s.ownerHandle = nullptr;
+    s.named = false;
     s.reported = !def.component.expired();
     ++im.colliderCount;
 

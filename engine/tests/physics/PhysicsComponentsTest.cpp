@@ -477,6 +477,48 @@ TEST_F(PhysicsComponentsTest, TheWorldMayGoBeforeItsObjects) {
     EXPECT_EQ(fallerBody->Velocity(), (Vec2{0, -3}));
 }
 
+TEST_F(PhysicsComponentsTest, AColliderMadeWhileContactsAreToldTakesNoNameOfOneStillToBeTold) {
+    // The bucket hides the ball that entered and shows another one elsewhere in the same handler:
+    // the exit that the hide ends names the hidden ball, not the new one.
+    Ball ball = MakeBall({0, 2});
+    auto bucket = scene().CreateObject("bucket");
+    bucket->AddComponent<BoxCollider>(Vec2{2, 2})->SetTrigger(true);
+    auto bucketLog = bucket->AddComponent<ContactLog>();
+    std::vector<Ball> shown;
+    bucketLog->onTriggerEnter = [&](const Collision& c) {
+        c.other->SetActive(false);
+        if (shown.empty()) shown.push_back(MakeBall({20, 20}));
+    };
+    Steps(40);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(bucketLog->triggerExits.size(), 1u);
+    EXPECT_EQ(bucketLog->triggerExits[0].other, ball.object);
+    EXPECT_EQ(bucketLog->triggerExits[0].otherCollider, Handle<Component>(ball.collider));
+    EXPECT_TRUE(shown[0].log->triggerExits.empty());
+}
+
+TEST_F(PhysicsComponentsTest, AStepRunByAContactHandlerTellsEachContactOnce) {
+    // The peg's handler drops a ball into a trigger and steps the world itself: the trigger hears
+    // of it after the peg's contact, in the same delivery, and the peg's contact is not told again.
+    Ball ball = MakeBall({0, 1});
+    Peg peg = MakePeg({0, 0});
+    auto gate = scene().CreateObject("gate");
+    gate->GetTransform().SetPosition({10, 0});
+    gate->AddComponent<BoxCollider>(Vec2{2, 2})->SetTrigger(true);
+    auto gateLog = gate->AddComponent<ContactLog>();
+    std::vector<Ball> dropped;
+    peg.log->onCollision = [&](const Collision&) {
+        if (!dropped.empty()) return;
+        dropped.push_back(MakeBall({10, 0}));
+        world.OnFixedStep(kStep);
+    };
+    ASSERT_TRUE(loop.RunUntil([&] { return !dropped.empty(); }, 50));
+    EXPECT_EQ(peg.log->collisions.size(), 1u);
+    EXPECT_EQ(ball.log->collisions.size(), 1u);
+    ASSERT_EQ(gateLog->triggerEnters.size(), 1u);
+    EXPECT_EQ(gateLog->triggerEnters[0].other, dropped[0].object);
+}
+
 TEST_F(PhysicsComponentsTest, HandlersMayReleaseNewBallsIntoATrigger) {
     // A multiplier gate: the first ball through it releases more balls at its position.
     Ball first = MakeBall({0, 2});

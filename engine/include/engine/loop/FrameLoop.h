@@ -45,7 +45,8 @@ class FrameLoop {
     Scene& GetScene() { return *_scene; }
     tasks::Scheduler& GetScheduler() { return *_scheduler; }
 
-    // Systems are not owned; they run in the order added.
+    // Systems are not owned; they run in the order added. One added during a frame first runs in
+    // the next; one removed during a frame is not called again.
     void AddSystem(IFrameSystem* system);
     void RemoveSystem(IFrameSystem* system);
 
@@ -64,7 +65,12 @@ class FrameLoop {
     std::unique_ptr<IClock> _clock;
     std::unique_ptr<tasks::Scheduler> _scheduler;
     std::unique_ptr<Scene> _scene;
-    std::vector<IFrameSystem*> _systems;
+    template <class Fn>
+    void ForEachSystem(std::size_t count, Fn&& fn);
+
+    std::vector<IFrameSystem*> _systems;  // null: removed during the frame being run
+    int _walkingSystems = 0;
+    bool _systemsRemoved = false;
     double _fixedAccumulator = 0;
     bool _quit = false;
     bool _shutDown = false;
