@@ -1,6 +1,7 @@
 // A device-record-sized value written and read durably three ways, all storing the same bytes (the
 // gzip member of the record): through PersistentStorage (queue, flush thread, journal, fsyncs), by
-// hand (temp file, fsync, rename, folder fsync), and through SQLite (WAL, synchronous FULL). All on
+// hand (temp file, fsync, rename, folder fsync; and once more with the store's journal beside it, which
+// is what the store's format costs), and through SQLite (WAL, synchronous FULL). All on
 // the real file system under the temp folder, timed in wall time (the store works on its own
 // thread, so the caller's CPU time says nothing).
 //
@@ -21,6 +22,7 @@
 #include "device/DeviceData.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Gzip.h"
+#include "engine/platform/Md5.h"
 #include "engine/testing/TempFolder.h"
 #include "engine/testing/TestLoop.h"
 #include "persistent_storage/api/PersistentStorage.h"
@@ -91,6 +93,36 @@ void BM_ByHand_Write(benchmark::State& state) {
         fs.Fsync(temp);
         fs.Replace(temp, path);
         fs.FsyncDirectory(folder.Path());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Record(i).size()));
+}
+
+// The by-hand write plus the store's journal beside it, kept in the store's order (first line, temp
+// file, second line, close, sync, rename, folder sync, journal removal): what the store's format
+// costs on this file system, whatever the store does around it.
+void BM_ByHandWithJournal_Write(benchmark::State& state) {
+    engine::testkit::TempFolder folder("peghero-bench");
+    PosixFileSystem fs;
+    const std::string path = folder.Path() + "/DeviceData";
+    const std::string temp = path + ".pertmp";
+    const std::string journalPath = path + ".per";
+    std::int64_t i = 0;
+    for (auto _ : state) {
+        const std::string value = Record(++i);
+        const std::string compressed = engine::platform::GzipCompress(value);
+        auto journal = fs.NewWritableFile(journalPath);
+        journal->Append(std::string(PersistentStorage::ContentHashKey) + ":" +
+                        engine::platform::Md5Hex(value) + "\n");
+        auto file = fs.NewWritableFile(temp);
+        file->Append(compressed);
+        journal->Append(std::string(PersistentStorage::FileHashKey) + ":" +
+                        engine::platform::Md5Hex(compressed) + "\n");
+        journal->Close();
+        file->Sync();
+        file->Close();
+        fs.Replace(temp, path);
+        fs.FsyncDirectory(folder.Path());
+        fs.Delete(journalPath);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Record(i).size()));
 }
@@ -212,6 +244,7 @@ void BM_Sqlite_Read(benchmark::State& state) {
 
 BENCHMARK(BM_PersistentStorage_Write)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ByHand_Write)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ByHandWithJournal_Write)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Sqlite_Write)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PersistentStorage_EightWritesInTurn)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PersistentStorage_EightQueuedWrites)->Unit(benchmark::kMicrosecond)->UseRealTime();
