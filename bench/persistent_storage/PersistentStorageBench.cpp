@@ -1,16 +1,17 @@
 // A device-record-sized value written and read durably three ways, all storing the same bytes (the
 // gzip member of the record): through PersistentStorage (queue, flush thread, journal, fsyncs), by
-// hand (temp file, fsync, rename, folder fsync; and once more with the store's journal beside it, which
-// is what the store's format costs), and through SQLite (WAL, synchronous FULL). All on
-// the real file system under the temp folder, timed in wall time (the store works on its own
-// thread, so the caller's CPU time says nothing).
+// hand (temp file, fsync, rename, folder fsync; once more with the store's journal beside it, which
+// is what the store's format costs), and through SQLite (WAL, synchronous FULL). All on the real
+// file system under the temp folder, timed in wall time (the store works on its own thread, so the
+// caller's CPU time says nothing).
 //
 // Eight queued writes to eight keys are set beside eight writes one after the other: queued, they
 // run as one batch that shares its syncs.
 //
-// Ratios come from one run, repetitions interleaved, pinned to one core, e.g.:
-//   taskset -c 3 bench_persistent_storage --benchmark_repetitions=15 \
-//     --benchmark_enable_random_interleaving=true --benchmark_format=json
+// Ratios come from one run, repetitions interleaved, pinned to one core. Sync times swing between
+// runs on a shared disk, so the single writes want many short repetitions, e.g.:
+//   taskset -c 3 bench_persistent_storage --benchmark_repetitions=41 --benchmark_min_time=0.1 \
+//     --benchmark_enable_random_interleaving=true --benchmark_filter=_Write
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
