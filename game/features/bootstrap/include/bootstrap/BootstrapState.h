@@ -11,7 +11,7 @@
 #include "analytics_core/api/AnalyticsService.h"
 #include "analytics_session_consent/api/SessionAnalytics.h"
 #include "application_flow_tracker/api/FlowTracker.h"
-#include "application_root/IRootStateHandler.h"
+#include "application_root_api/IRootStateHandler.h"
 #include "attribution_proxy/api/AttributionProxy.h"
 #include "device/DeviceDataProvider.h"
 #include "installation_token/api/InstallationTokenProvider.h"

@@ -2,7 +2,7 @@
 // WinPopup: shown when the last wave is cleared. It plays the victory sound and leaves the time scale
 // alone; its next button ends the run through the interface's GoToMainMenu (leaving the run sets
 // the time scale back to 1 in any case). Main thread only.
-#include "core/ui/popups/BasePopup.h"
+#include "core/popups/BasePopup.h"
 #include "engine/events/Event.h"
 #include "engine/ui/Button.h"
 

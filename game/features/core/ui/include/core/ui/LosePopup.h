@@ -2,7 +2,7 @@
 // LosePopup: shown when the hero dies. It pauses the run and plays the defeat sound; its restart
 // button resumes time and ends the run through the interface's GoToMainMenu. It is never hidden:
 // it goes with the run. Main thread only.
-#include "core/ui/popups/BasePopup.h"
+#include "core/popups/BasePopup.h"
 #include "engine/events/Event.h"
 #include "engine/ui/Button.h"
 

@@ -1,4 +1,4 @@
-#include "core/ui/popups/WinPopup.h"
+#include "core/ui/WinPopup.h"
 
 #include "core/audio/AudioManager.h"
 #include "core/ui/CoreGameplayUIContainer.h"

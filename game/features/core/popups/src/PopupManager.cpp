@@ -1,4 +1,4 @@
-#include "core/ui/popups/PopupManager.h"
+#include "core/popups/PopupManager.h"
 
 #include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"

@@ -1,6 +1,6 @@
-#include "core/ui/popups/BasePopup.h"
+#include "core/popups/BasePopup.h"
 
-#include "core/ui/popups/PopupManager.h"
+#include "core/popups/PopupManager.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"

@@ -5,7 +5,7 @@
 // and blocks presses to it. Buttons are named after their fields: "CloseButton", "MusicButton",
 // "ChangeLayoutButton", "RestartButton", "NextLevelButton", and the cards' "SelectButton1" to
 // "SelectButton3". Laid out on the reference canvas; legible at 450 x 975 and at a 3:4 window.
-#include "core/ui/popups/PopupManager.h"
+#include "core/popups/PopupManager.h"
 #include "engine/core/Scene.h"
 
 namespace game {

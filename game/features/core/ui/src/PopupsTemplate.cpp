@@ -1,11 +1,11 @@
-#include "core/ui/popups/PopupsTemplate.h"
+#include "core/ui/PopupsTemplate.h"
 
 #include <string>
 
-#include "core/ui/popups/LosePopup.h"
-#include "core/ui/popups/PerkPopup.h"
-#include "core/ui/popups/SettingsPopup.h"
-#include "core/ui/popups/WinPopup.h"
+#include "core/ui/LosePopup.h"
+#include "core/ui/PerkPopup.h"
+#include "core/ui/SettingsPopup.h"
+#include "core/ui/WinPopup.h"
 #include "engine/ui/UiFactory.h"
 #include "palette/Palette.h"
 

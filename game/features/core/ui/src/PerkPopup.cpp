@@ -1,10 +1,10 @@
-#include "core/ui/popups/PerkPopup.h"
+#include "core/ui/PerkPopup.h"
 
 #include <exception>
 
 #include "asset_provider/IAssetProvider.h"
+#include "core/popups/PopupManager.h"
 #include "core/services/perks/PerksService.h"
-#include "core/ui/popups/PopupManager.h"
 #include "engine/core/MainThread.h"
 #include "engine/log/DebugLog.h"
 #include "engine/render/Sprite.h"

@@ -1,4 +1,4 @@
-#include "core/ui/popups/SettingsPopup.h"
+#include "core/ui/SettingsPopup.h"
 
 #include "core/level/CoreGameplayLevel.h"
 #include "engine/audio/AudioListener.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/ui/popups/PopupManager.h"
+#include "core/popups/PopupManager.h"
 #include "engine/core/Scene.h"
 #include "engine/testing/TestLoop.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/ui/popups/PopupType.h"
+#include "core/popups/PopupType.h"
 
 namespace game {
 

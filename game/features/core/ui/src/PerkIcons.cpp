@@ -1,4 +1,4 @@
-#include "core/ui/popups/PerkIcons.h"
+#include "core/ui/PerkIcons.h"
 
 #include <cmath>
 #include <map>

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/context/CoreGameplayContext.h"
-#include "core/ui/popups/PopupRequest.h"
+#include "core/popups/PopupRequest.h"
 #include "engine/core/Component.h"
 
 namespace game {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "PopupsRun.h"
-#include "core/ui/popups/PerkIcons.h"
+#include "core/ui/PerkIcons.h"
 #include "engine/prefs/StoredPreferences.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"

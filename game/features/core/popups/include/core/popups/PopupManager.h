@@ -6,8 +6,8 @@
 // Main thread only.
 #include <map>
 
-#include "core/ui/popups/BasePopup.h"
-#include "core/ui/popups/PopupRequest.h"
+#include "core/popups/BasePopup.h"
+#include "core/popups/PopupRequest.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 

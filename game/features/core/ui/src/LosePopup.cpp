@@ -1,4 +1,4 @@
-#include "core/ui/popups/LosePopup.h"
+#include "core/ui/LosePopup.h"
 
 #include "core/audio/AudioManager.h"
 #include "core/ui/CoreGameplayUIContainer.h"

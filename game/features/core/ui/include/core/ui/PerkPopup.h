@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/popups/BasePopup.h"
 #include "core/services/perks/PerkDraw.h"
-#include "core/ui/popups/BasePopup.h"
-#include "core/ui/popups/PerkDisplay.h"
+#include "core/ui/PerkDisplay.h"
 #include "engine/render/Sprite.h"
 #include "engine/tasks/Task.h"
 

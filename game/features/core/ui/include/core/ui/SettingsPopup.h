@@ -4,7 +4,7 @@
 // match; the layout button shows the level's next board layout (the popup stays open, the run
 // paused). The on and off visuals show what is stored: on for 1, off for 0, neither for any other
 // value. Main thread only.
-#include "core/ui/popups/BasePopup.h"
+#include "core/popups/BasePopup.h"
 #include "engine/core/SceneObject.h"
 #include "engine/events/Event.h"
 #include "engine/ui/Button.h"

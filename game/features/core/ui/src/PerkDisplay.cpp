@@ -1,4 +1,4 @@
-#include "core/ui/popups/PerkDisplay.h"
+#include "core/ui/PerkDisplay.h"
 #include "engine/core/MainThread.h"
 
 namespace game {
