@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -7,6 +8,7 @@
 #include "analytics_session_consent/api/ConsentAnalytics.h"
 #include "analytics_session_consent/contextprocessor/ConsentAnalyticsContextProcessorScriptable.h"
 #include "engine/assets/SettingsAsset.h"
+#include "engine/core/NullReference.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
 using namespace qmodules::analytics_session_consent;
@@ -99,4 +101,29 @@ TEST_F(ConsentAnalyticsTest, TheShippedAssetBuildsItOverTheContextsManagerAndSer
     auto analytics = context.Get<ConsentAnalytics>();
     ASSERT_TRUE(analytics);
     EXPECT_FALSE(analytics->IsInitialized());  // nothing attaches it
+}
+
+// A service missing from the context is handed over as null; it fails where it is first used.
+TEST_F(ConsentAnalyticsTest, AMissingServiceIsNullUntilItIsFirstUsed) {
+    using ::testing::StrEq;
+    using ::testing::ThrowsMessage;
+    auto asset =
+        engine::assets::SettingsRegistry::Instance().Load("ConsentAnalyticsContextProcessorScriptable");
+    auto processor = std::dynamic_pointer_cast<ConsentAnalyticsContextProcessorScriptable>(asset);
+    ASSERT_TRUE(processor);
+    qmodules::service_locator::ServiceLocatorContext context;
+    processor->PrefillContext(context);
+    context.CompleteComposition();
+    auto withNeither = context.Get<ConsentAnalytics>();
+    ASSERT_TRUE(withNeither);
+    withNeither->Dispose();  // not attached: nothing to use
+    EXPECT_THAT([&] { withNeither->Initialize(); },
+                ThrowsMessage<engine::NullReferenceError>(StrEq("ConsentManager is null")));
+    EXPECT_FALSE(withNeither->IsInitialized());
+
+    auto withoutService = ConsentAnalyticsFactory::Create(manager, nullptr, false);
+    withoutService->Initialize();
+    EXPECT_TRUE(withoutService->IsInitialized());
+    EXPECT_THAT([&] { withoutService->OnConsentStatusChanged(ConsentStatus::Obtained); },
+                ThrowsMessage<engine::NullReferenceError>(StrEq("AnalyticsService is null")));
 }
