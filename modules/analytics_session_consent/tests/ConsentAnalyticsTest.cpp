@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "ShippedComposition.h"
 #include "analytics_core/api/AnalyticsServiceFactory.h"
 #include "analytics_core/testing/AnalyticsTestRig.h"
 #include "analytics_session_consent/api/ConsentAnalytics.h"
@@ -39,6 +40,13 @@ class ConsentAnalyticsTest : public ::testing::Test {
     std::shared_ptr<ConsentManager> manager = qmodules::consent::ConsentManagerFactory::Create({}, library);
     std::thread::id main = std::this_thread::get_id();
     bool onMain = true;
+
+    static std::shared_ptr<ConsentAnalytics> Compose(
+        qmodules::service_locator::ServiceLocatorContext& context) {
+        return sessionconsenttest::ComposeShipped<ConsentAnalyticsContextProcessorScriptable,
+                                                  ConsentAnalytics>(
+            "ConsentAnalyticsContextProcessorScriptable", context);
+    }
 };
 
 }  // namespace
@@ -89,16 +97,10 @@ TEST_F(ConsentAnalyticsTest, ReportsOnlyWhileAttached) {
 }
 
 TEST_F(ConsentAnalyticsTest, TheShippedAssetBuildsItOverTheContextsManagerAndService) {
-    auto asset =
-        engine::assets::SettingsRegistry::Instance().Load("ConsentAnalyticsContextProcessorScriptable");
-    auto processor = std::dynamic_pointer_cast<ConsentAnalyticsContextProcessorScriptable>(asset);
-    ASSERT_TRUE(processor);
     qmodules::service_locator::ServiceLocatorContext context;
     context.Set(manager);
     context.Set(service);
-    processor->PrefillContext(context);
-    context.CompleteComposition();
-    auto analytics = context.Get<ConsentAnalytics>();
+    auto analytics = Compose(context);
     ASSERT_TRUE(analytics);
     EXPECT_FALSE(analytics->IsInitialized());  // nothing attaches it
 }
@@ -107,14 +109,8 @@ TEST_F(ConsentAnalyticsTest, TheShippedAssetBuildsItOverTheContextsManagerAndSer
 TEST_F(ConsentAnalyticsTest, AMissingServiceIsNullUntilItIsFirstUsed) {
     using ::testing::StrEq;
     using ::testing::ThrowsMessage;
-    auto asset =
-        engine::assets::SettingsRegistry::Instance().Load("ConsentAnalyticsContextProcessorScriptable");
-    auto processor = std::dynamic_pointer_cast<ConsentAnalyticsContextProcessorScriptable>(asset);
-    ASSERT_TRUE(processor);
     qmodules::service_locator::ServiceLocatorContext context;
-    processor->PrefillContext(context);
-    context.CompleteComposition();
-    auto withNeither = context.Get<ConsentAnalytics>();
+    auto withNeither = Compose(context);
     ASSERT_TRUE(withNeither);
     withNeither->Dispose();  // not attached: nothing to use
     EXPECT_THAT([&] { withNeither->Initialize(); },

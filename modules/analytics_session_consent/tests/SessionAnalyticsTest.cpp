@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ShippedComposition.h"
 #include "analytics_core/api/AnalyticsServiceFactory.h"
 #include "analytics_core/testing/AnalyticsTestRig.h"
 #include "analytics_session_consent/api/SessionAnalytics.h"
@@ -173,14 +174,10 @@ TEST_F(SessionAnalyticsTest, TheShippedAssetAsksForTheServiceThenTheTracker) {
 TEST_F(SessionAnalyticsTest, AMissingServiceIsNullUntilItIsFirstUsed) {
     using ::testing::StrEq;
     using ::testing::ThrowsMessage;
-    auto asset =
-        engine::assets::SettingsRegistry::Instance().Load("SessionAnalyticsContextProcessorScriptable");
-    auto processor = std::dynamic_pointer_cast<SessionAnalyticsContextProcessorScriptable>(asset);
-    ASSERT_TRUE(processor);
     qmodules::service_locator::ServiceLocatorContext context;
-    processor->PrefillContext(context);
-    context.CompleteComposition();
-    auto withNeither = context.Get<SessionAnalytics>();
+    auto withNeither =
+        sessionconsenttest::ComposeShipped<SessionAnalyticsContextProcessorScriptable, SessionAnalytics>(
+            "SessionAnalyticsContextProcessorScriptable", context);
     ASSERT_TRUE(withNeither);
     EXPECT_THAT([&] { withNeither->Initialize(); },
                 ThrowsMessage<engine::NullReferenceError>(StrEq("SessionTracker is null")));

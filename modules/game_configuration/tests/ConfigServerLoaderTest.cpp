@@ -141,6 +141,17 @@ class ConfigServerLoader : public ::testing::Test {
             [this](std::shared_ptr<TestConfig> c) { delivered.push_back(c->rows[0]->id); });
         return RunUntilSettled();
     }
+    // A first launch against a server that issues `clientId` and announces `dataVersion`.
+    bool FirstLoadWith(const std::string& clientId, const std::string& dataVersion) {
+        Prefs().DeleteAll();
+        {
+            std::lock_guard lock(server.mutex);
+            server.clientId = clientId;
+            server.dataVersion = dataVersion;
+        }
+        server.http.ClearRequests();
+        return Load();
+    }
     bool RunUntilSettled() {
         return engine::testkit::RunFramesUntil(loop, [&] {
             return (!delivered.empty() || loadErrors > 0) && WebRequestHelper::RequestsInFlight() == 0;
@@ -348,15 +359,8 @@ TEST_F(ConfigServerLoader, IdsAndVersionsAreTakenAsTheServerSendsThemAndEscaped)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.clientId);
-        Prefs().DeleteAll();
-        {
-            std::lock_guard lock(server.mutex);
-            server.clientId = c.clientId;
-            server.dataVersion = c.dataVersion;
-        }
-        server.http.ClearRequests();
         ScopedLogCapture log;
-        ASSERT_TRUE(Load());
+        ASSERT_TRUE(FirstLoadWith(c.clientId, c.dataVersion));
         EXPECT_EQ(delivered, std::vector<std::string>{"server"});
         EXPECT_FALSE(log.Contains(LogType::Error, "Login Error"));
         EXPECT_EQ(Prefs().GetString(kClientIdKey, "<none>"), c.clientId);
@@ -391,15 +395,8 @@ TEST_F(ConfigServerLoader, AnIdOrVersionBeyondItsBoundIsALoginError) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        Prefs().DeleteAll();
-        {
-            std::lock_guard lock(server.mutex);
-            server.clientId = c.clientId;
-            server.dataVersion = c.dataVersion;
-        }
-        server.http.ClearRequests();
         ScopedLogCapture log;
-        ASSERT_TRUE(Load());
+        ASSERT_TRUE(FirstLoadWith(c.clientId, c.dataVersion));
         EXPECT_EQ(delivered, std::vector<std::string>{"default"});
         EXPECT_TRUE(log.Contains(LogType::Error, c.error));
         EXPECT_EQ(server.Count("POST", false), c.posts);
@@ -408,13 +405,7 @@ TEST_F(ConfigServerLoader, AnIdOrVersionBeyondItsBoundIsALoginError) {
         EXPECT_FALSE(Prefs().HasKey(kVersionKey));
     }
     // At the bounds both are taken.
-    {
-        std::lock_guard lock(server.mutex);
-        server.clientId = std::string(128, 'a');
-        server.dataVersion = std::string(64, '1');
-    }
-    Prefs().DeleteAll();
-    ASSERT_TRUE(Load());
+    ASSERT_TRUE(FirstLoadWith(std::string(128, 'a'), std::string(64, '1')));
     EXPECT_EQ(delivered, std::vector<std::string>{"server"});
 }
 
