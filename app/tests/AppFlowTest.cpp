@@ -7,7 +7,7 @@
 
 #include "GameHarness.h"
 #include "application_root/LoadingScreen.h"
-#include "application_root/MainCanvas.h"
+#include "application_root_api/MainCanvas.h"
 #include "asset_provider/KeyedAssetProvider.h"
 #include "bootstrap/BootstrapState.h"
 #include "common_ui/LegalPageButtons.h"

@@ -181,23 +181,43 @@ TEST(BootstrapSequence, EveryStepRunsOnceInItsOrderAndThenTheMenuOpens) {
     }
 }
 
-TEST(BootstrapSequence, AFailingStepIsLoggedWithItsStepAndTheGameStaysInTheBootstrap) {
-    GameHarness h;
-    engine::log::ScopedLogCapture debugLog;
-    auto processors = GameHarness::ShippedProcessors();
-    std::erase_if(processors, [](const auto& p) {
-        return std::dynamic_pointer_cast<
-                   attribution_proxy::AttributionAnalyticsProxyContextProcessorScriptable>(p) != nullptr;
-    });
-    h.Start(processors);
-    ASSERT_TRUE(h.RunUntil([&] { return h.CurrentState<game::BootstrapState>() != nullptr; }));
-    h.RunFrames(30);
-    EXPECT_TRUE(
-        debugLog.Contains(engine::log::LogType::Error,
-                          "Bootstrap step 0 (the services from the context) failed: AttributionProxy is not "
-                          "registered in the context"));
-    EXPECT_NE(h.CurrentState<game::BootstrapState>(), nullptr);
-    EXPECT_FALSE(InMenu(h));
+// A service missing from the context reaches the bootstrap as null: the steps before its first use
+// run, that step fails with its name, and the game stays.
+TEST(BootstrapSequence, AMissingServiceFailsTheStepThatFirstUsesItAndTheGameStaysInTheBootstrap) {
+    const struct {
+        const char* droppedProcessor;
+        const char* error;
+        bool sessionStarted;  // step 4.3 ran
+    } cases[] = {
+        {"AttributionAnalyticsProxyContextProcessorScriptable",
+         "Bootstrap step 4.4 (AttributionProxy.Initialize) failed: AttributionProxy is null", true},
+        {"SessionAnalyticsContextProcessorScriptable",
+         "Bootstrap step 4.2 (SessionAnalytics.Initialize) failed: SessionAnalytics is null", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.droppedProcessor);
+        GameHarness h;
+        engine::log::ScopedLogCapture debugLog;
+        auto keys = GameHarness::ShippedProcessorKeys();
+        ASSERT_EQ(std::erase(keys, std::string(c.droppedProcessor)), 1u);
+        h.Start(keys);
+        ASSERT_TRUE(
+            h.RunUntil([&] { return debugLog.Contains(engine::log::LogType::Error, "Bootstrap step"); }));
+        h.RunFrames(30);
+        EXPECT_TRUE(debugLog.Contains(engine::log::LogType::Error, c.error));
+        const auto entries = debugLog.Entries();
+        EXPECT_EQ(std::count_if(
+                      entries.begin(), entries.end(),
+                      [](const auto& e) { return e.message.find("Bootstrap step") != std::string::npos; }),
+                  1);
+        // The steps before it ran.
+        EXPECT_TRUE(h.Service<installation_token::InstallationTokenProvider>()->IsInitialized());
+        EXPECT_TRUE(h.Service<analytics_core::AnalyticsService>()->DeferredEvents());
+        auto tracker = h.Service<session_tracker::SessionTracker>();
+        EXPECT_EQ(tracker && tracker->IsSessionActive(), c.sessionStarted);
+        EXPECT_NE(h.CurrentState<game::BootstrapState>(), nullptr);
+        EXPECT_FALSE(InMenu(h));
+    }
 }
 
 TEST(BootstrapSequence, TheLaunchSavesTheDeviceRecordAndTheNextLaunchCountsOn) {

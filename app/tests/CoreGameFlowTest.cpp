@@ -6,7 +6,7 @@
 #include "Options.h"
 #include "RunFlow.h"
 #include "application_root/LoadingScreen.h"
-#include "application_root/MainCanvas.h"
+#include "application_root_api/MainCanvas.h"
 #include "component_tracker/ComponentTracker.h"
 #include "core/audio/AudioManager.h"
 #include "core/camera/CoreGameplayCamera.h"

@@ -1,5 +1,8 @@
 # cmake -P script for the end-to-end screenshot tests: runs COMMAND (a ;-list) with the optional
 # environment ENV (NAME=VALUE), then checks that PNG exists, is a PNG and measures WIDTH x HEIGHT.
+# With TITLE ("left;top;right;bottom;colour"), it also runs BOARD_COMMAND, which draws the same run
+# before its popup opens into BOARD_PNG, and has CHECKER (popup_shot_check) find the popup's title
+# in PNG and not on the board.
 file(REMOVE "${PNG}")
 if(ENV)
   set(command "${CMAKE_COMMAND}" -E env ${ENV} ${COMMAND})
@@ -28,3 +31,18 @@ if(NOT chunk STREQUAL "49484452" OR NOT w EQUAL WIDTH OR NOT h EQUAL HEIGHT)
   message(FATAL_ERROR "${PNG} measures ${w} x ${h}, expected ${WIDTH} x ${HEIGHT}")
 endif()
 message("screenshot ${PNG}: ${w} x ${h}")
+
+if(TITLE)
+  file(REMOVE "${BOARD_PNG}")
+  execute_process(COMMAND ${BOARD_COMMAND} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT EXISTS "${BOARD_PNG}")
+    message("${out}${err}")
+    message(FATAL_ERROR "the board before the popup was not drawn (peghero exited with ${rc})")
+  endif()
+  execute_process(COMMAND "${CHECKER}" "${PNG}" "${BOARD_PNG}" ${TITLE} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+    ERROR_VARIABLE err)
+  message("${out}${err}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${PNG} does not show its popup")
+  endif()
+endif()

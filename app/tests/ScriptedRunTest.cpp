@@ -1,6 +1,6 @@
 // The game played from an --input script, as `peghero --input FILE` plays it: the presses go through
 // the interface's normal routing by object name, frame by frame. The runs to the win and lose popups
-// need the enemies and the equipment's attacks; until a run can end, they are skipped.
+// must end: a run that never reaches its popup fails.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,9 +9,9 @@
 #include "GameHarness.h"
 #include "RunFlow.h"
 #include "core/level/CoreGameplayLevel.h"
+#include "core/popups/PopupManager.h"
 #include "core/services/currency/CurrencyService.h"
-#include "core/ui/popups/PopupManager.h"
-#include "core/ui/popups/SettingsPopup.h"
+#include "core/ui/SettingsPopup.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Time.h"
 #include "engine/log/DebugLog.h"
@@ -69,8 +69,7 @@ void PlayToTheEndAndAgain(const std::string& script, PopupType popup) {
             return run && run->PopupManager() && run->PopupManager()->IsShown(popup);
         },
         RUN_FRAMES);
-    if (!ended)
-        GTEST_SKIP() << "the run did not end within " << RUN_FRAMES << " frames: no enemies in this build";
+    ASSERT_TRUE(ended) << "the run did not end within " << RUN_FRAMES << " frames";
     ASSERT_TRUE(h.RunUntil([&] { return apptest::InMenu(h) && apptest::Settled(h); }, 300));
     EXPECT_EQ(engine::Time::TimeScale(), 1.f);
     ASSERT_TRUE(h.RunUntil([&] { return apptest::Run(h) && apptest::Settled(h); }, 300));

@@ -132,6 +132,29 @@ TEST_F(AdvertisementServiceTest, ShowOutcomes) {
     }
 }
 
+// One service, one show after another: each rewarded show starts unrewarded, so a show closed
+// early after a rewarded one earns nothing.
+TEST_F(AdvertisementServiceTest, EachRewardedShowOnOneServiceEarnsOnlyItsOwnReward) {
+    Start();
+    proxy->ready[AdType::Rewarded] = true;
+    const struct {
+        std::vector<AdState> states;
+        bool success;
+    } shows[] = {
+        {{AdState::Displayed, AdState::Rewarded, AdState::Hidden}, true},
+        {{AdState::Displayed, AdState::Hidden}, false},
+        {{AdState::Rewarded, AdState::DisplayFailed}, true},
+        {{AdState::DisplayFailed}, false},
+    };
+    for (std::size_t i = 0; i < std::size(shows); ++i) {
+        Task<AdResult> show = service->ShowRewardedAd("shop");
+        for (AdState state : shows[i].states) proxy->Raise(AdType::Rewarded, state);
+        auto result = Finish(show);
+        ASSERT_TRUE(result.has_value()) << "show " << i;
+        EXPECT_EQ(result->IsSuccess(), shows[i].success) << "show " << i;
+    }
+}
+
 TEST_F(AdvertisementServiceTest, ASecondShowIsRefusedAndLeavesTheFirstAlone) {
     Start();
     proxy->ready[AdType::Interstitial] = true;

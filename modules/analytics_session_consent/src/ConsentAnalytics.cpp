@@ -1,9 +1,8 @@
 #include "analytics_session_consent/api/ConsentAnalytics.h"
 
-#include <stdexcept>
-
 #include "engine/core/EnumName.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/NullReference.h"
 
 namespace qmodules::analytics_session_consent {
 
@@ -12,18 +11,16 @@ ConsentAnalytics::ConsentAnalytics(std::shared_ptr<consent::ConsentManager> cons
                                    bool isLoggingEnabled)
     : _consentManager(std::move(consentManager)),
       _analyticsService(std::move(analyticsService)),
-      _logger(value_logger::Logger::GetLogger<ConsentAnalytics>(isLoggingEnabled)) {
-    if (!_consentManager || !_analyticsService)
-        throw std::invalid_argument("ConsentAnalytics needs a ConsentManager and an AnalyticsService");
-}
+      _logger(value_logger::Logger::GetLogger<ConsentAnalytics>(isLoggingEnabled)) {}
 
 ConsentAnalytics::~ConsentAnalytics() = default;
 
 void ConsentAnalytics::Initialize() {
     ENGINE_ASSERT_MAIN_THREAD();
     if (_isInitialized) return;
-    _subscription = _consentManager->OnConsentStatusChanged.Add(
-        [this](consent::ConsentStatus status) { OnConsentStatusChanged(status); });
+    _subscription = engine::Use(_consentManager, "ConsentManager")
+                        .OnConsentStatusChanged.Add(
+                            [this](consent::ConsentStatus status) { OnConsentStatusChanged(status); });
     _isInitialized = true;
 }
 
@@ -40,7 +37,8 @@ void ConsentAnalytics::OnConsentStatusChanged(consent::ConsentStatus consentStat
     std::string result(EnumName(consentStatus));
     if (result.empty()) result = std::to_string(static_cast<std::int32_t>(consentStatus));
     event.AddParameter("result", std::move(result));
-    _analyticsService->TrackEvent(std::move(event), analytics_core::ConsumerType::ProductAnalytics);
+    engine::Use(_analyticsService, "AnalyticsService")
+        .TrackEvent(std::move(event), analytics_core::ConsumerType::ProductAnalytics);
 }
 
 }  // namespace qmodules::analytics_session_consent

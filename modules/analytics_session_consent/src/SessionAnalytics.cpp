@@ -2,8 +2,9 @@
 
 #include <cmath>
 #include <limits>
-#include <stdexcept>
+
 #include "engine/core/MainThread.h"
+#include "engine/core/NullReference.h"
 
 namespace qmodules::analytics_session_consent {
 
@@ -15,19 +16,17 @@ SessionAnalytics::SessionAnalytics(std::shared_ptr<session_tracker::SessionTrack
                                    bool isLoggingEnabled)
     : _sessionTracker(std::move(sessionTracker)),
       _analyticsService(std::move(analyticsService)),
-      _logger(value_logger::Logger::GetLogger<SessionAnalytics>(isLoggingEnabled)) {
-    if (!_sessionTracker || !_analyticsService)
-        throw std::invalid_argument("SessionAnalytics needs a SessionTracker and an AnalyticsService");
-}
+      _logger(value_logger::Logger::GetLogger<SessionAnalytics>(isLoggingEnabled)) {}
 
 SessionAnalytics::~SessionAnalytics() = default;
 
 void SessionAnalytics::Initialize() {
     ENGINE_ASSERT_MAIN_THREAD();
     if (_started.IsActive()) return;
-    _started = _sessionTracker->SessionStarted.Add(
+    auto& tracker = engine::Use(_sessionTracker, "SessionTracker");
+    _started = tracker.SessionStarted.Add(
         [this](const session_tracker::SessionDataSnapshot& s) { OnSessionStarted(s); });
-    _ended = _sessionTracker->SessionEnded.Add(
+    _ended = tracker.SessionEnded.Add(
         [this](const session_tracker::SessionDataSnapshot& s) { OnSessionEnded(s); });
     _logger.LogInfo("SessionAnalytics initialized");
 }
@@ -41,18 +40,19 @@ void SessionAnalytics::Dispose() {
 void SessionAnalytics::OnSessionStarted(const session_tracker::SessionDataSnapshot& sessionData) {
     if (sessionData.SessionNumber == 1) {
         _logger.LogInfo("First time launch detected");
-        _analyticsService->TrackEvent(AnalyticsEventData("LAUNCH_FIRST_TIME"),
-                                      ConsumerType::ProductAnalytics);
+        engine::Use(_analyticsService, "AnalyticsService")
+            .TrackEvent(AnalyticsEventData("LAUNCH_FIRST_TIME"), ConsumerType::ProductAnalytics);
     }
-    _analyticsService->TrackEvent(AnalyticsEventData("LAUNCH_SESSION_STARTED"),
-                                  ConsumerType::ProductAnalytics);
+    engine::Use(_analyticsService, "AnalyticsService")
+        .TrackEvent(AnalyticsEventData("LAUNCH_SESSION_STARTED"), ConsumerType::ProductAnalytics);
 }
 
 void SessionAnalytics::OnSessionEnded(const session_tracker::SessionDataSnapshot& sessionData) {
     AnalyticsEventData event("LAUNCH_SESSION_COMPLETED");
     event.AddParameter("session_time", RoundSessionTime(sessionData.SessionDuration));
     event.AddParameter("session_number", sessionData.SessionNumber);
-    _analyticsService->TrackEvent(std::move(event), ConsumerType::ProductAnalytics);
+    engine::Use(_analyticsService, "AnalyticsService")
+        .TrackEvent(std::move(event), ConsumerType::ProductAnalytics);
 }
 
 std::int32_t SessionAnalytics::RoundSessionTime(float seconds) {

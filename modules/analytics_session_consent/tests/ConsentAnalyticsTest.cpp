@@ -1,12 +1,15 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include "ShippedComposition.h"
 #include "analytics_core/api/AnalyticsServiceFactory.h"
 #include "analytics_core/testing/AnalyticsTestRig.h"
 #include "analytics_session_consent/api/ConsentAnalytics.h"
 #include "analytics_session_consent/contextprocessor/ConsentAnalyticsContextProcessorScriptable.h"
 #include "engine/assets/SettingsAsset.h"
+#include "engine/core/NullReference.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
 using namespace qmodules::analytics_session_consent;
@@ -37,6 +40,13 @@ class ConsentAnalyticsTest : public ::testing::Test {
     std::shared_ptr<ConsentManager> manager = qmodules::consent::ConsentManagerFactory::Create({}, library);
     std::thread::id main = std::this_thread::get_id();
     bool onMain = true;
+
+    static std::shared_ptr<ConsentAnalytics> Compose(
+        qmodules::service_locator::ServiceLocatorContext& context) {
+        return sessionconsenttest::ComposeShipped<ConsentAnalyticsContextProcessorScriptable,
+                                                  ConsentAnalytics>(
+            "ConsentAnalyticsContextProcessorScriptable", context);
+    }
 };
 
 }  // namespace
@@ -87,16 +97,29 @@ TEST_F(ConsentAnalyticsTest, ReportsOnlyWhileAttached) {
 }
 
 TEST_F(ConsentAnalyticsTest, TheShippedAssetBuildsItOverTheContextsManagerAndService) {
-    auto asset =
-        engine::assets::SettingsRegistry::Instance().Load("ConsentAnalyticsContextProcessorScriptable");
-    auto processor = std::dynamic_pointer_cast<ConsentAnalyticsContextProcessorScriptable>(asset);
-    ASSERT_TRUE(processor);
     qmodules::service_locator::ServiceLocatorContext context;
     context.Set(manager);
     context.Set(service);
-    processor->PrefillContext(context);
-    context.CompleteComposition();
-    auto analytics = context.Get<ConsentAnalytics>();
+    auto analytics = Compose(context);
     ASSERT_TRUE(analytics);
     EXPECT_FALSE(analytics->IsInitialized());  // nothing attaches it
+}
+
+// A service missing from the context is handed over as null; it fails where it is first used.
+TEST_F(ConsentAnalyticsTest, AMissingServiceIsNullUntilItIsFirstUsed) {
+    using ::testing::StrEq;
+    using ::testing::ThrowsMessage;
+    qmodules::service_locator::ServiceLocatorContext context;
+    auto withNeither = Compose(context);
+    ASSERT_TRUE(withNeither);
+    withNeither->Dispose();  // not attached: nothing to use
+    EXPECT_THAT([&] { withNeither->Initialize(); },
+                ThrowsMessage<engine::NullReferenceError>(StrEq("ConsentManager is null")));
+    EXPECT_FALSE(withNeither->IsInitialized());
+
+    auto withoutService = ConsentAnalyticsFactory::Create(manager, nullptr, false);
+    withoutService->Initialize();
+    EXPECT_TRUE(withoutService->IsInitialized());
+    EXPECT_THAT([&] { withoutService->OnConsentStatusChanged(ConsentStatus::Obtained); },
+                ThrowsMessage<engine::NullReferenceError>(StrEq("AnalyticsService is null")));
 }

@@ -1,13 +1,16 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "ShippedComposition.h"
 #include "analytics_core/api/AnalyticsServiceFactory.h"
 #include "analytics_core/testing/AnalyticsTestRig.h"
 #include "analytics_session_consent/api/SessionAnalytics.h"
 #include "analytics_session_consent/contextprocessor/SessionAnalyticsContextProcessorScriptable.h"
 #include "engine/assets/SettingsAsset.h"
+#include "engine/core/NullReference.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 #include "session_data/testing/MemorySessionData.h"
 #include "session_tracker/api/SessionTrackerFactory.h"
@@ -164,4 +167,27 @@ TEST_F(SessionAnalyticsTest, TheShippedAssetAsksForTheServiceThenTheTracker) {
     context.CompleteComposition();
     EXPECT_TRUE(context.Get<SessionAnalytics>());
     EXPECT_EQ(built, (Names{"AnalyticsService", "SessionTracker"}));
+}
+
+// A service missing from the context is handed over as null; it fails where it is first used, and
+// a handler's failure travels out to whoever raised the session event.
+TEST_F(SessionAnalyticsTest, AMissingServiceIsNullUntilItIsFirstUsed) {
+    using ::testing::StrEq;
+    using ::testing::ThrowsMessage;
+    qmodules::service_locator::ServiceLocatorContext context;
+    auto withNeither =
+        sessionconsenttest::ComposeShipped<SessionAnalyticsContextProcessorScriptable, SessionAnalytics>(
+            "SessionAnalyticsContextProcessorScriptable", context);
+    ASSERT_TRUE(withNeither);
+    EXPECT_THAT([&] { withNeither->Initialize(); },
+                ThrowsMessage<engine::NullReferenceError>(StrEq("SessionTracker is null")));
+    withNeither->Dispose();
+
+    tracker = qmodules::session_tracker::SessionTrackerFactory::Create(
+        rig.flowTracker, {}, SessionClocks{[this] { return wall; }, [this] { return real; }});
+    auto withoutService = SessionAnalyticsFactory::Create(tracker, nullptr, true);
+    withoutService->Initialize();
+    EXPECT_THAT([&] { tracker->Initialize(record); },
+                ThrowsMessage<engine::NullReferenceError>(StrEq("AnalyticsService is null")));
+    EXPECT_TRUE(log.Has("INFO SessionAnalytics: First time launch detected"));
 }

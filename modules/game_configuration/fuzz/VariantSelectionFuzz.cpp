@@ -1,9 +1,9 @@
 // Arbitrary bytes as the variants file, chosen from by the selector of the built-in configuration.
 // Input: the variants file; then, after "====", the variant stored by an earlier run (no section:
 // nothing stored); then, after "====", where the draw lands as a fraction of the total weight.
-// Properties: the answer is empty or a variant the file lists (only a listed name forms a resource
-// path); a stored listed variant is answered and kept; a stored unlisted one is kept as it is; a
-// first run stores what it answers; and a second selection answers the same.
+// Properties: a stored variant is answered and kept as it stands, whatever the file holds; a first
+// run answers the empty text or a variant the file lists, and stores what it answers (nothing for
+// the empty text); and a second selection answers the same.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -48,7 +48,8 @@ std::optional<BaseVariantData> Listed(std::string_view file) {
 }
 
 bool Lists(const std::optional<BaseVariantData>& data, const std::string& variant) {
-    return data && data->Lists(variant);
+    return data && std::any_of(data->Variants.begin(), data->Variants.end(),
+                               [&](const auto& v) { return v.variant == variant; });
 }
 }  // namespace
 
@@ -71,11 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto listed = Listed(file);
     OfflineVariantSelector selector(names, DrawAt(sections[2]));
     const std::string chosen = selector.Select();
-    FuzzRequire(chosen.empty() || Lists(listed, chosen), "the answer is a variant the file lists");
     if (hasStored) {
+        FuzzRequire(chosen == stored, "a stored variant is answered as it stands");
         FuzzRequire(prefs.GetString(kKey, "<none>") == stored, "a stored variant is never replaced");
-        if (Lists(listed, stored)) FuzzRequire(chosen == stored, "a stored listed variant is answered");
     } else if (!chosen.empty()) {
+        FuzzRequire(Lists(listed, chosen), "a drawn variant is one the file lists");
         FuzzRequire(prefs.GetString(kKey, "<none>") == chosen, "a first run stores what it answers");
     } else {
         FuzzRequire(!prefs.HasKey(kKey), "a run that answers nothing stores nothing");

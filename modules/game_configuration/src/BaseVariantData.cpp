@@ -20,18 +20,4 @@ BaseVariantData BaseVariantData::FromJson(std::string_view text) {
     return data;
 }
 
-bool BaseVariantData::Lists(std::string_view variant) const {
-    for (const auto& v : Variants) {
-        if (v.variant == variant) return true;
-    }
-    return false;
-}
-
-std::string BaseVariantData::FirstWithPositiveWeight() const {
-    for (const auto& v : Variants) {
-        if (v.weight > 0) return v.variant;
-    }
-    return {};
-}
-
 }  // namespace qmodules::game_configuration

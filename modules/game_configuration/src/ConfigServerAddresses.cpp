@@ -6,15 +6,6 @@ namespace qmodules::game_configuration::server_addresses {
 namespace {
 using engine::http::EscapeQueryValue;
 
-bool IsPlain(std::string_view text, std::size_t maxLength, std::string_view extra) {
-    if (text.empty() || text.size() > maxLength) return false;
-    for (char c : text) {
-        const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-        if (!alnum && extra.find(c) == std::string_view::npos) return false;
-    }
-    return true;
-}
-
 std::string ConfigQuery(const QuorvConfigServerSettings& settings, std::string_view dataVersion) {
     return BaseUrl(settings) + "/config?coordinate.appId=" + EscapeQueryValue(settings.selectedServerAppId) +
            "&protocolVersion=2.0&coordinate.appVersion=" + EscapeQueryValue(settings.applicationVersion) +
@@ -57,21 +48,6 @@ std::string MaskClientId(std::string_view url) {
 
 std::string MaskId(std::string_view id) {
     return id.size() >= 8 ? std::string(id.substr(0, 4)) + "***" : std::string("***");
-}
-
-bool IsValidClientId(std::string_view id) {
-    return IsPlain(id, 128, "-_.");
-}
-
-bool IsValidDataVersion(std::string_view version) {
-    return IsPlain(version, 64, "-_.+");
-}
-
-std::string Trimmed(std::string_view text) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return std::string(text);
 }
 
 }  // namespace qmodules::game_configuration::server_addresses

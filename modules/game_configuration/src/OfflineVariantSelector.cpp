@@ -1,7 +1,5 @@
 #include "game_configuration/api/OfflineVariantSelector.h"
 
-#include <fmt/format.h>
-
 #include <random>
 
 #include "engine/assets/EmbeddedFiles.h"
@@ -32,12 +30,7 @@ std::optional<BaseVariantData> OfflineVariantSelector::LoadVariantData() const {
         return std::nullopt;
     }
     try {
-        BaseVariantData data = BaseVariantData::FromJson(*text);
-        if (data.Variants.empty()) {
-            GameConfigDebug::LogError("'" + path + "' lists no variant");
-            return std::nullopt;
-        }
-        return data;
+        return BaseVariantData::FromJson(*text);
     } catch (const ConfigReadError& e) {
         GameConfigDebug::LogError("Couldn't read '" + path + "': " + e.what());
         return std::nullopt;
@@ -47,46 +40,24 @@ std::optional<BaseVariantData> OfflineVariantSelector::LoadVariantData() const {
 std::string OfflineVariantSelector::Select() {
     ENGINE_ASSERT_MAIN_THREAD();
     auto& prefs = engine::prefs::StoredPreferences::Instance();
-    // The variants file is read even for a stored choice: only a listed name may form a path.
+    if (prefs.HasKey(VARIANT_KEY)) return prefs.GetString(VARIANT_KEY);
     std::optional<BaseVariantData> data = LoadVariantData();
-    if (prefs.HasKey(VARIANT_KEY)) {
-        std::string stored = prefs.GetString(VARIANT_KEY);
-        if (data && data->Lists(stored)) return stored;
-        if (!data) return {};
-        std::string fallback = data->FirstWithPositiveWeight();
-        GameConfigDebug::LogError("The stored variant is not listed in the variants file; using '" +
-                                  fallback + "' for this run");
-        return fallback;
-    }
     if (!data) return {};
 
     float total = 0;
     for (const auto& v : data->Variants) total += v.weight;
     const float r = m_draw(total);
     float running = 0;
-    const BaseVariant* chosen = nullptr;
     for (const auto& v : data->Variants) {
         running += v.weight;
         if (r < running) {
-            chosen = &v;
-            break;
+            prefs.SetString(VARIANT_KEY, v.variant);
+            prefs.Save();
+            return v.variant;
         }
     }
-    std::string variant;
-    if (chosen) {
-        variant = chosen->variant;
-    } else {
-        variant = data->FirstWithPositiveWeight();
-        GameConfigDebug::LogError(fmt::format(
-            "The variant draw chose nothing (draw = {}, total = {}); using the first variant with a positive "
-            "weight: '{}'",
-            r, total, variant));
-    }
-    if (!variant.empty()) {
-        prefs.SetString(VARIANT_KEY, variant);
-        prefs.Save();
-    }
-    return variant;
+    // On the total, a total of 0 or no entries: nothing is stored, so the next run draws again.
+    return {};
 }
 
 }  // namespace qmodules::game_configuration

@@ -1,5 +1,7 @@
 #include "game_configuration/api/QuorvConfigServerLoginController.h"
 
+#include <fmt/format.h>
+
 #include "engine/prefs/StoredPreferences.h"
 #include "game_configuration/api/WebRequestHelper.h"
 #include "game_configuration/implementation/ConfigServerAddresses.h"
@@ -22,26 +24,15 @@ void QuorvConfigServerLoginController::Initialize(
 }
 
 void QuorvConfigServerLoginController::ClearUserCache() {
-    auto& prefs = engine::prefs::StoredPreferences::Instance();
-    prefs.DeleteKey(CACHED_CLIENT_ID_KEY);
-    prefs.Save();
+    engine::prefs::StoredPreferences::Instance().DeleteKey(CACHED_CLIENT_ID_KEY);
 }
 
 std::string QuorvConfigServerLoginController::GetClientId() {
-    auto& prefs = engine::prefs::StoredPreferences::Instance();
-    std::string stored = prefs.GetString(CACHED_CLIENT_ID_KEY);
-    if (!stored.empty() && !addresses::IsValidClientId(stored)) {
-        GameConfigDebug::LogError("The stored client id is not of the expected form; asking for a new one");
-        ClearUserCache();
-        stored.clear();
-    }
-    return stored;
+    return engine::prefs::StoredPreferences::Instance().GetString(CACHED_CLIENT_ID_KEY);
 }
 
 void QuorvConfigServerLoginController::SetClientId(const std::string& id) {
-    auto& prefs = engine::prefs::StoredPreferences::Instance();
-    prefs.SetString(CACHED_CLIENT_ID_KEY, id);
-    prefs.Save();  // a crash must not cost the installation its id
+    engine::prefs::StoredPreferences::Instance().SetString(CACHED_CLIENT_ID_KEY, id);
     m_clientId = id;
     GameConfigDebug::Log("Client id: " + addresses::MaskId(id));
 }
@@ -58,19 +49,17 @@ HttpRequest QuorvConfigServerLoginController::MakeRequest(HttpMethod method, std
 }
 
 std::optional<std::string> QuorvConfigServerLoginController::TakeToken(
-    const engine::http::HttpResponse& response, bool (*isValid)(std::string_view), const char* what) {
+    const engine::http::HttpResponse& response, std::size_t maxLength, const char* what) {
     RequestOutcome outcome = WebRequestHelper::Classify(response);
     if (!outcome.success) {
         Fail(outcome.code, outcome.message);
         return std::nullopt;
     }
-    std::string value = addresses::Trimmed(outcome.body);
-    if (!isValid(value)) {
-        Fail(outcome.code,
-             std::string("InvalidResponse: the ") + what + " is empty, too long or of unexpected characters");
+    if (outcome.body.size() > maxLength) {
+        Fail(outcome.code, fmt::format("InvalidResponse: the {} is longer than {} bytes", what, maxLength));
         return std::nullopt;
     }
-    return value;
+    return std::move(outcome.body);
 }
 
 engine::tasks::Task<void> QuorvConfigServerLoginController::Login(
@@ -83,7 +72,7 @@ engine::tasks::Task<void> QuorvConfigServerLoginController::Login(
             const HttpRequest request = self->MakeRequest(HttpMethod::Post, addresses::ClientIdUrl(settings));
             const auto response = co_await WebRequestHelper::SendRequest(request, token, request.url);
             token.ThrowIfCancellationRequested();
-            auto issued = self->TakeToken(response, &addresses::IsValidClientId, "client id");
+            auto issued = self->TakeToken(response, addresses::MAX_CLIENT_ID_LENGTH, "client id");
             if (!issued) co_return;
             self->SetClientId(*issued);
         } else {
@@ -95,7 +84,7 @@ engine::tasks::Task<void> QuorvConfigServerLoginController::Login(
         const HttpRequest request = self->MakeRequest(HttpMethod::Get, addresses::DataVersionUrl(settings));
         const auto response = co_await WebRequestHelper::SendRequest(request, token, request.url);
         token.ThrowIfCancellationRequested();
-        auto version = self->TakeToken(response, &addresses::IsValidDataVersion, "data version");
+        auto version = self->TakeToken(response, addresses::MAX_DATA_VERSION_LENGTH, "data version");
         if (!version) co_return;
         self->m_dataVersion = *version;
         if (self->OnLogin) self->OnLogin(self->m_clientId, self->m_dataVersion);

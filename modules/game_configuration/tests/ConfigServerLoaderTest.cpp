@@ -39,6 +39,7 @@ struct ScriptedServer {
     std::string clientId = kClientId;
     std::string dataVersion = "1.0.1";
     std::string config = R"({"rows": [{"id": "server"}]})";
+    int versionStatus = 200;
     int configStatus = 200;
     int stallConfigRequests = 0;  // the next N configuration requests wait until released
 
@@ -54,6 +55,7 @@ struct ScriptedServer {
                               {
                                   std::lock_guard lock(mutex);
                                   if (!req.has_param("coordinate.clientId")) {
+                                      res.status = versionStatus;
                                       res.set_content(dataVersion, "text/plain");
                                       return;
                                   }
@@ -139,6 +141,17 @@ class ConfigServerLoader : public ::testing::Test {
             [this](std::shared_ptr<TestConfig> c) { delivered.push_back(c->rows[0]->id); });
         return RunUntilSettled();
     }
+    // A first launch against a server that issues `clientId` and announces `dataVersion`.
+    bool FirstLoadWith(const std::string& clientId, const std::string& dataVersion) {
+        Prefs().DeleteAll();
+        {
+            std::lock_guard lock(server.mutex);
+            server.clientId = clientId;
+            server.dataVersion = dataVersion;
+        }
+        server.http.ClearRequests();
+        return Load();
+    }
     bool RunUntilSettled() {
         return engine::testkit::RunFramesUntil(loop, [&] {
             return (!delivered.empty() || loadErrors > 0) && WebRequestHelper::RequestsInFlight() == 0;
@@ -187,12 +200,18 @@ TEST_F(ConfigServerLoader, FirstLaunchIssuesAClientIdAndCachesTheDownload) {
     EXPECT_TRUE(log.Contains(LogType::Log, "coordinate.clientId=clie***"));
 }
 
-TEST_F(ConfigServerLoader, TheClientIdIsSavedAtOnceAndItsDeletionToo) {
-    server.dataVersion = "not a version!";  // the login fails after the id was issued
+TEST_F(ConfigServerLoader, NeitherTheIssuedClientIdNorItsDeletionSavesThePreferences) {
+    server.versionStatus = 500;  // the login fails after the id was issued
     ASSERT_TRUE(Load());
+    EXPECT_EQ(Prefs().GetString(kClientIdKey), kClientId);
+    EXPECT_EQ(SavedString(kClientIdKey), "<none>");
+
+    server.versionStatus = 200;
+    ASSERT_TRUE(Load());  // the download's save takes the id along
     EXPECT_EQ(SavedString(kClientIdKey), kClientId);
     loader->ClearUserCache();
-    EXPECT_EQ(SavedString(kClientIdKey), "<none>");
+    EXPECT_FALSE(Prefs().HasKey(kClientIdKey));
+    EXPECT_EQ(SavedString(kClientIdKey), kClientId);
 }
 
 TEST_F(ConfigServerLoader, ACachedLaunchWithAnUnchangedVersionDownloadsNothing) {
@@ -296,7 +315,8 @@ TEST_F(ConfigServerLoader, AnAnswerBeyondTheLimitIsRefusedAndNeverCached) {
     EXPECT_TRUE(log.Contains(LogType::Error, "Couldn't load game config from server"));
     EXPECT_TRUE(log.Contains(LogType::Error, "the response is larger than 65536 bytes"));
     EXPECT_EQ(Prefs().GetString(kConfigKey), R"({"rows": [{"id": "cached"}]})");
-    EXPECT_LT(std::filesystem::file_size(dir / "prefs.json"), 64u * 1024);  // nothing of it was saved
+    const auto saved = dir / "prefs.json";  // nothing of it was saved
+    EXPECT_LT(std::filesystem::exists(saved) ? std::filesystem::file_size(saved) : 0, 64u * 1024);
     EXPECT_EQ(QuorvConfigServerSettings().maxResponseBytes, 4u * 1024 * 1024);
 }
 
@@ -328,36 +348,65 @@ TEST_F(ConfigServerLoader, ClearingTheCacheMakesTheNextLoadDownload) {
     EXPECT_EQ(server.Count("GET", true), 0);
 }
 
-TEST_F(ConfigServerLoader, IdsAndVersionsFromTheServerAreCheckedBeforeUse) {
-    for (const char* id : {"", "has spaces", "semi;colon", "<x>"}) {
-        SCOPED_TRACE(id);
-        server.clientId = id;
-        server.http.ClearRequests();
+TEST_F(ConfigServerLoader, IdsAndVersionsAreTakenAsTheServerSendsThemAndEscaped) {
+    const struct {
+        std::string clientId;
+        std::string dataVersion;
+    } cases[] = {
+        {"aB3+/x9==", "1.0+build/7="},
+        {"id with spaces&coordinate.appId=x", "2.0&coordinate.clientId=y"},
+        {"", "1.0.3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clientId);
         ScopedLogCapture log;
-        ASSERT_TRUE(Load());
-        EXPECT_EQ(delivered, std::vector<std::string>{"default"});
-        EXPECT_TRUE(log.Contains(LogType::Error, "Login Error: 200 :: InvalidResponse: "));
-        EXPECT_FALSE(Prefs().HasKey(kClientIdKey));
-        EXPECT_EQ(server.Count("GET", false), 0);
+        ASSERT_TRUE(FirstLoadWith(c.clientId, c.dataVersion));
+        EXPECT_EQ(delivered, std::vector<std::string>{"server"});
+        EXPECT_FALSE(log.Contains(LogType::Error, "Login Error"));
+        EXPECT_EQ(Prefs().GetString(kClientIdKey, "<none>"), c.clientId);
+        EXPECT_EQ(Prefs().GetString(kVersionKey, "<none>"), c.dataVersion);
+        const auto requests = server.Requests();
+        ASSERT_EQ(requests.size(), 3u);
+        EXPECT_EQ(requests[2].Param("coordinate.clientId"), c.clientId);
+        EXPECT_EQ(requests[2].Param("coordinate.dataVersion"), c.dataVersion);
+        EXPECT_EQ(requests[2].Param("coordinate.appId"), "peghero.test");
     }
-    server.clientId = std::string(129, 'a');
-    ASSERT_TRUE(Load());
-    EXPECT_FALSE(Prefs().HasKey(kClientIdKey));
 
-    server.clientId = kClientId;
-    server.dataVersion = "1.0&x=1";
+    // A stored id is used as it stands: no new one is asked for.
+    Prefs().DeleteAll();
+    Prefs().SetString(kClientIdKey, "stored id&x=1");
     server.http.ClearRequests();
     ASSERT_TRUE(Load());
-    EXPECT_EQ(delivered, std::vector<std::string>{"default"});
-    EXPECT_EQ(server.Count("GET", true), 0);
+    EXPECT_EQ(server.Count("POST", false), 0);
+    EXPECT_EQ(server.Requests().back().Param("coordinate.clientId"), "stored id&x=1");
+}
 
-    // A stored id that was tampered with is replaced by a new one.
-    Prefs().SetString(kClientIdKey, "bad id&coordinate.appId=x");
-    server.dataVersion = "1.0.1";
-    server.http.ClearRequests();
-    ASSERT_TRUE(Load());
-    EXPECT_EQ(server.Count("POST", false), 1);
-    EXPECT_EQ(Prefs().GetString(kClientIdKey), kClientId);
+TEST_F(ConfigServerLoader, AnIdOrVersionBeyondItsBoundIsALoginError) {
+    const struct {
+        std::string clientId;
+        std::string dataVersion;
+        const char* error;
+        int posts, versionGets;
+    } cases[] = {
+        {std::string(129, 'a'), "1.0.1",
+         "Login Error: 200 :: InvalidResponse: the client id is longer than 128 bytes", 1, 0},
+        {kClientId, std::string(65, '1'),
+         "Login Error: 200 :: InvalidResponse: the data version is longer than 64 bytes", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        ScopedLogCapture log;
+        ASSERT_TRUE(FirstLoadWith(c.clientId, c.dataVersion));
+        EXPECT_EQ(delivered, std::vector<std::string>{"default"});
+        EXPECT_TRUE(log.Contains(LogType::Error, c.error));
+        EXPECT_EQ(server.Count("POST", false), c.posts);
+        EXPECT_EQ(server.Count("GET", false), c.versionGets);
+        EXPECT_EQ(server.Count("GET", true), 0);
+        EXPECT_FALSE(Prefs().HasKey(kVersionKey));
+    }
+    // At the bounds both are taken.
+    ASSERT_TRUE(FirstLoadWith(std::string(128, 'a'), std::string(64, '1')));
+    EXPECT_EQ(delivered, std::vector<std::string>{"server"});
 }
 
 TEST_F(ConfigServerLoader, ASecondLoadSupersedesTheOneInFlight) {

@@ -84,15 +84,15 @@ TEST_F(OfflineLoading, VariantDrawTable) {
         {"T_Variants", nullptr, 0.0f, "A", "A", false},
         {"T_Variants", nullptr, 1.0f, "B", "B", false},  // r < running sum is strict
         {"T_Variants", nullptr, 1.9f, "B", "B", false},
-        {"T_Variants", nullptr, 2.0f, "A", "A", true},  // on the total: the first positive weight
-        {"T_Zero", nullptr, 0.0f, "", nullptr, true},   // a total of 0 draws nothing
-        {"T_BZero", "B", -1, "B", "B", false},          // sticky, even at weight 0
-        {"T_Variants", "C", -1, "A", "C", true},        // no longer listed: not used, not overwritten
-        {"T_Variants", "", -1, "A", "", true},
+        {"T_Variants", nullptr, 2.0f, "", nullptr, false},  // on the total: nothing chosen
+        {"T_Zero", nullptr, 0.0f, "", nullptr, false},      // a total of 0 chooses nothing
+        {"T_Empty", nullptr, 0.0f, "", nullptr, false},
+        {"T_BZero", "B", -1, "B", "B", false},     // sticky, even at weight 0
+        {"T_Variants", "C", -1, "C", "C", false},  // stored: served as it stands, the file unread
+        {"NoSuchFile", "B", -1, "B", "B", false},
+        {"T_Variants", "", -1, "", "", false},
         {"NoSuchFile", nullptr, -1, "", nullptr, true},
-        {"NoSuchFile", "A", -1, "", "A", true},  // unchecked, so not used
         {"T_Invalid", nullptr, -1, "", nullptr, true},
-        {"T_Empty", nullptr, -1, "", nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.variantsFile) + " stored=" + (c.stored ? c.stored : "-") +
@@ -117,6 +117,36 @@ TEST_F(OfflineLoading, VariantDrawTable) {
         }
         EXPECT_EQ(log.Contains(LogType::Error, GameConfigDebug::PREFIX), c.error);
     }
+}
+
+TEST_F(OfflineLoading, ADrawThatChoosesNothingLeavesTheChoiceToTheNextRun) {
+    OfflineConfigDataLoader loader;
+    loader.fileSettings = Names("T_Variants");
+    loader.SetVariantDraw([](float total) { return total; });
+    {
+        ScopedLogCapture log;
+        EXPECT_EQ(LoadedId(loader.Load<TestConfig>()), "default");
+        EXPECT_TRUE(
+            log.Contains(LogType::Error, "Bad variant selection. Variant is null or empty :: variant = "));
+    }
+    EXPECT_FALSE(Prefs().HasKey(kKey));
+    auto names = Names("T_Variants");
+    EXPECT_EQ(OfflineVariantSelector(*names, [](float) { return 1.5f; }).Select(), "B");
+    EXPECT_EQ(OfflineVariantSelector(*names, [](float) { return 0.0f; }).Select(), "B");
+    EXPECT_EQ(Prefs().GetString(kKey), "B");
+}
+
+TEST_F(OfflineLoading, AStoredChoiceIsLoadedWithoutTheVariantsFile) {
+    OfflineConfigDataLoader loader;
+    loader.fileSettings = Names("NoSuchFile");
+    loader.SetVariantDraw([](float) -> float {
+        ADD_FAILURE() << "no draw expected";
+        return 0;
+    });
+    Prefs().SetString(kKey, "B");
+    ScopedLogCapture log;
+    EXPECT_EQ(LoadedId(loader.Load<TestConfig>()), "B");
+    EXPECT_FALSE(log.Contains(LogType::Error, ""));
 }
 
 TEST_F(OfflineLoading, TheDefaultDrawStaysWithinTheTotal) {
@@ -154,7 +184,8 @@ TEST_F(OfflineLoading, FallsBackToTheConfigurationWithoutVariant) {
         {"T_WithC", nullptr, "TestGame", "default",
          "Couldn't find 'Configs/TestGame_C' file on a Resource folder. Variant = C"},
         {"T_WithBroken", nullptr, "TestGame", "default", "Couldn't read 'Configs/TestGame_Broken'"},
-        {"T_Variants", "Z", "TestGame", "A", "is not listed"},
+        {"T_Variants", "Z", "TestGame", "default",
+         "Couldn't find 'Configs/TestGame_Z' file on a Resource folder. Variant = Z"},
         {"T_Zero", nullptr, "NoDefault", "<none>",
          "Couldn't find 'Configs/NoDefault' file on a Resource folder"},
     };

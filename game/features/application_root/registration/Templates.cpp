@@ -1,7 +1,7 @@
 // The object templates of the application frame: the event system, the main canvas with its
 // parents, and the loading overlay.
 #include "application_root/LoadingScreen.h"
-#include "application_root/MainCanvas.h"
+#include "application_root_api/MainCanvas.h"
 #include "engine/assets/AssetSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "application_root/MainCanvas.h"
+#include "application_root_api/MainCanvas.h"
 #include "bootstrap/BootstrapState.h"
 #include "core/states/CoreGameState.h"
-#include "core/ui/popups/SettingsPopup.h"
+#include "core/ui/SettingsPopup.h"
 #include "disposable/Disposable.h"
 #include "disposable/DisposablesExtensions.h"
 #include "disposable/SceneObjectDisposable.h"

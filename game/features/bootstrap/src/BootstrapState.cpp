@@ -1,22 +1,14 @@
 #include "bootstrap/BootstrapState.h"
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bootstrap/AdvertisementStartup.h"
 #include "bootstrap/UserPropertiesStartup.h"
+#include "engine/core/NullReference.h"
 #include "engine/log/DebugLog.h"
 
 namespace game {
-
-namespace {
-template <class T>
-std::shared_ptr<T> Require(const std::shared_ptr<T>& service, const char* name) {
-    if (!service) throw std::logic_error(std::string(name) + " is not registered in the context");
-    return service;
-}
-}  // namespace
 
 BootstrapState::BootstrapState(std::shared_ptr<qmodules::service_locator::AbstractContext> abstractContext,
                                std::shared_ptr<IRootStateHandler> stateHandler)
@@ -55,48 +47,50 @@ engine::tasks::Task<void> BootstrapState::InitializeAdvertisementServicesAsync(b
 
 engine::tasks::Task<void> BootstrapState::InitializeAndRunAsync() {
     // Named before each call, so that a failure says where the start-up stopped.
-    std::string step = "0 (the services from the context)";
+    std::string step;
     auto logger = _logger;
     try {
         // The services and the handler are held here: the state may be disposed while a step waits.
-        auto timerHandler = Require(_timerHandler, "TimerHandler");
-        auto flowTracker = Require(_applicationFlowTracker, "FlowTracker");
-        auto persistentStorage = Require(_persistentStorage, "PersistentStorage");
-        auto secureStorage = Require(_secureStorage, "AbstractSecureStorage");
-        auto tokenProvider = Require(_installationTokenProvider, "InstallationTokenProvider");
-        auto dataProvider = Require(_dataProvider, "DeviceDataProvider");
-        auto analyticsCore = Require(_analyticsCore, "AnalyticsService");
-        auto sessionAnalytics = Require(_sessionAnalytics, "SessionAnalytics");
-        auto sessionTracker = Require(_sessionTracker, "SessionTracker");
-        auto attributionProxy = Require(_attributionProxy, "AttributionProxy");
+        // One missing from the context is null and fails the step that first uses it.
+        auto timerHandler = _timerHandler;
+        auto flowTracker = _applicationFlowTracker;
+        auto persistentStorage = _persistentStorage;
+        auto secureStorage = _secureStorage;
+        auto tokenProvider = _installationTokenProvider;
+        auto dataProvider = _dataProvider;
+        auto analyticsCore = _analyticsCore;
+        auto sessionAnalytics = _sessionAnalytics;
+        auto sessionTracker = _sessionTracker;
+        auto attributionProxy = _attributionProxy;
         auto stateHandler = _stateHandler;
         auto abstractContext = _abstractContext;
+        using engine::Use;
 
         step = "1.1 (TimerHandler.Initialize)";
-        timerHandler->Initialize();
+        Use(timerHandler, "TimerHandler").Initialize();
         step = "1.1 (TimerHandler.Run)";
         timerHandler->Run();
         step = "1.2 (FlowTracker.Initialize)";
-        flowTracker->Initialize();
+        Use(flowTracker, "FlowTracker").Initialize();
 
         step = "2.1 (PersistentStorage.Initialize)";
-        persistentStorage->Initialize();
+        Use(persistentStorage, "PersistentStorage").Initialize();
         step = "2.2 (AbstractSecureStorage.Initialize)";
-        secureStorage->Initialize();
+        Use(secureStorage, "AbstractSecureStorage").Initialize();
         step = "2.3 (InstallationTokenProvider.Initialize)";
-        tokenProvider->Initialize();
+        Use(tokenProvider, "InstallationTokenProvider").Initialize();
 
         step = "3 (DeviceDataProvider.InitializeAsync)";
-        co_await dataProvider->InitializeAsync();
+        co_await Use(dataProvider, "DeviceDataProvider").InitializeAsync();
 
         step = "4.1 (AnalyticsService.Initialize)";
-        analyticsCore->Initialize();
+        Use(analyticsCore, "AnalyticsService").Initialize();
         step = "4.2 (SessionAnalytics.Initialize)";
-        sessionAnalytics->Initialize();
+        Use(sessionAnalytics, "SessionAnalytics").Initialize();
         step = "4.3 (SessionTracker.Initialize)";
-        sessionTracker->Initialize(dataProvider);
+        Use(sessionTracker, "SessionTracker").Initialize(dataProvider);
         step = "4.4 (AttributionProxy.Initialize)";
-        attributionProxy->Initialize();
+        Use(attributionProxy, "AttributionProxy").Initialize();
         step = "4.5 (AnalyticsService.CompleteCompositionAsync)";
         std::vector<std::shared_ptr<qmodules::analytics_core::IAnalyticsProxy>> proxies;
         proxies.push_back(attributionProxy);
@@ -109,7 +103,7 @@ engine::tasks::Task<void> BootstrapState::InitializeAndRunAsync() {
         engine::tasks::Forget(AdvertisementStartup::RunAsync(abstractContext, false));
 
         step = "5 (IRootStateHandler.MoveToMainMenu)";
-        stateHandler->MoveToMainMenu();
+        Use(stateHandler, "IRootStateHandler").MoveToMainMenu();
     } catch (const engine::tasks::OperationCanceledException&) {
         throw;  // the program is shutting down
     } catch (const std::exception& e) {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "application_root/MainCanvas.h"
+#include "application_root_api/MainCanvas.h"
 #include "disposable/DisposablesExtensions.h"
 #include "engine/assets/Asset.h"
 

@@ -6,9 +6,9 @@
 // what it made, newest first; a move asked for after Dispose does nothing. Main thread only.
 #include <memory>
 
-#include "application_root/IRootStateHandler.h"
 #include "application_root/LoadingStateMachineHook.h"
 #include "application_root/RootStateMachineTrigger.h"
+#include "application_root_api/IRootStateHandler.h"
 #include "asset_provider/AssetProviderFactory.h"
 #include "asset_provider/IAssetProvider.h"
 #include "component_tracker/ComponentTracker.h"

@@ -5,13 +5,14 @@
 // data and the attribution proxy; the analytics composition with that proxy alone), starts the
 // user properties and the advertising services without waiting for them, then asks the root
 // controller for the main menu. A failing step ends the sequence there with an error, naming
-// the step and the failure, in the debug log; the game then stays in this state.
+// the step and the failure, in the debug log; the game then stays in this state. A service missing
+// from the context is held as null and fails the first step that uses it.
 #include <memory>
 
 #include "analytics_core/api/AnalyticsService.h"
 #include "analytics_session_consent/api/SessionAnalytics.h"
 #include "application_flow_tracker/api/FlowTracker.h"
-#include "application_root/IRootStateHandler.h"
+#include "application_root_api/IRootStateHandler.h"
 #include "attribution_proxy/api/AttributionProxy.h"
 #include "device/DeviceDataProvider.h"
 #include "installation_token/api/InstallationTokenProvider.h"

@@ -174,6 +174,28 @@ TEST(AudioManager, SourceFinishedWhileItsReturnIsHeldIsQueuedOnce) {
     EXPECT_EQ(playing, (std::set<std::string>{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}));
 }
 
+// The source the scan takes may play a clip longer than its first one: that first play's return,
+// due earlier, must not hand back a source that is still playing, where the next burst would take
+// it and cut the longer clip short.
+TEST(AudioManager, AStaleReturnLeavesASourcePlayingALongerClipAlone) {
+    AudioWorld world;
+    auto manager = world.Create([](AudioManager& m) { m.ballCollisionSound = Clips({"blip"}, 0.1f); });
+    for (int i = 0; i < 10; ++i) manager->PlayBallCollisionSound(1);
+    engine::Time::SetTimeScale(0);
+    world.loop.RunFrames(12);  // every blip has ended; every return still waits
+    SoundCollection longer = Clips({"long"}, 1.0f);
+    manager->PlaySFXFromCollection(longer);
+    engine::Time::SetTimeScale(1);
+    world.loop.RunFrames(9);  // the blips' returns are due, the long clip's is not
+    EXPECT_EQ(manager->IdleSfxSourceCount(), 9u);
+
+    for (int i = 0; i < 10; ++i) manager->PlayBallCollisionSound(1);
+    int longPlaying = 0;
+    for (auto* s : world.SfxSources(*manager)) longPlaying += ClipName(s) == "long" && s->IsPlaying() ? 1 : 0;
+    EXPECT_EQ(longPlaying, 1);
+    EXPECT_EQ(world.PlayingSfx(*manager), 10);  // nine blips and the long clip; the tenth blip is skipped
+}
+
 TEST(AudioManager, EffectVolumeMultipliesTheVolumes) {
     AudioWorld world;
     auto manager = world.Create([](AudioManager& m) {

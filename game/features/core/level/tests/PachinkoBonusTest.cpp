@@ -3,12 +3,22 @@
 // shows (the counter's fill and burst, each gate's "x{0}") following the hits and the perks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "LevelWorld.h"
+#include "core/audio/AudioManager.h"
+#include "core/camera/CoreGameplayCamera.h"
+#include "core/data/GameplayTemplates.h"
+#include "engine/assets/AssetSystem.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SoundSource.h"
+#include "engine/render/Camera.h"
 
 namespace game {
 namespace {
@@ -31,8 +41,8 @@ std::shared_ptr<config::PerkSettings> Perk(std::string id, PerkType type, int va
 }
 
 // The shipped level with these bonus values and two perks to choose; gravity off and the balls
-// still, so that only the hits and passes a test delivers happen.
-std::unique_ptr<leveltest::LevelWorld> MakeWorld(nlohmann::json overrides = nlohmann::json::object()) {
+// still, so that only the hits and passes a test delivers happen. Not yet initialised.
+std::unique_ptr<leveltest::LevelWorld> MakeUnstartedWorld(nlohmann::json overrides) {
     nlohmann::json fields = {{"initialBallSpeed", 0.0f},
                              {"maxBallsAmount", 30},
                              {"bonusNeededCollisions", 5},
@@ -45,6 +55,11 @@ std::unique_ptr<leveltest::LevelWorld> MakeWorld(nlohmann::json overrides = nloh
     auto w = std::make_unique<leveltest::LevelWorld>(
         leveltest::LevelOptions{.settings = fields, .configData = data});
     w->world.SetGravity({0, 0});
+    return w;
+}
+
+std::unique_ptr<leveltest::LevelWorld> MakeWorld(nlohmann::json overrides = nlohmann::json::object()) {
+    auto w = MakeUnstartedWorld(std::move(overrides));
     w->Start();
     return w;
 }
@@ -56,6 +71,9 @@ class BonusTest : public ::testing::Test {
     void Reset(nlohmann::json overrides = nlohmann::json::object()) {
         w.reset();
         w = MakeWorld(std::move(overrides));
+        Keep();
+    }
+    void Keep() {
         spawner = w->level->PachinkoBallSpawner();
         perks = w->perksService;
         hud = w->hud;
@@ -271,6 +289,146 @@ TEST_F(BonusTest, CounterDestroyedDuringTheFreezeRestoresTime) {
     EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1);
     RunSeconds(2.0);
     EXPECT_EQ(spawner->ActiveBallCount(), 1);  // no burst from a counter that is gone
+}
+
+// The same level with the run's camera (its shipped template, initialised before the level as the
+// gameplay controller does) and the game's audio manager (its template) on a silent backend.
+class BonusEffectsTest : public BonusTest {
+  protected:
+    BonusEffectsTest() {
+        w.reset();
+        w = MakeUnstartedWorld(nlohmann::json::object());
+        audio = std::make_unique<engine::audio::AudioSystem>(w->loop.Loop(),
+                                                             engine::audio::CreateSilentBackend());
+        auto& assets = engine::assets::AssetSystem::Instance();
+        std::dynamic_pointer_cast<engine::assets::ObjectTemplate>(assets.LoadNow(AudioManager::TemplateKey))
+            ->Instantiate(w->loop.GetScene());
+        AudioManager::Instance()->SetMusicEnabled(false);
+        camera = std::dynamic_pointer_cast<engine::assets::ObjectTemplate>(
+                     assets.LoadNow(GameplayTemplates::CameraTemplateKey))
+                     ->Instantiate(w->loop.GetScene())
+                     ->GetComponent<CoreGameplayCamera>();
+        w->Instantiate();
+        w->context = std::make_unique<CoreGameplayContext>(
+            engine::tasks::CancellationToken{}, nullptr, nullptr, w->config, w->level, w->ui, camera,
+            w->configService, nullptr, nullptr, nullptr, w->perksService, nullptr, w->heroService, nullptr);
+        camera->Init(*w->context);
+        w->level->Init(*w->context);
+        Keep();
+        shakeRest = camera->CameraShake()->Owner().GetTransform().LocalPosition();
+    }
+    ~BonusEffectsTest() override {
+        w->loop.Loop().Shutdown();  // the audio system goes after the frame loop has stopped
+        audio.reset();
+    }
+
+    engine::Vec3 ShakeOffset() const {
+        return camera->CameraShake()->Owner().GetTransform().LocalPosition() - shakeRest;
+    }
+    // Sources playing a clip of `collection` now.
+    int Playing(const SoundCollection& collection) const {
+        int n = 0;
+        for (const auto& child : AudioManager::Instance()->Owner().Children()) {
+            auto* source = child->GetComponentPtr<engine::audio::SoundSource>();
+            if (!source || !source->IsPlaying()) continue;
+            for (const auto& clip : collection.clips) n += source->Clip() == clip ? 1 : 0;
+        }
+        return n;
+    }
+    float CounterAlpha() { return Counter()._fillImage->GetColor().a; }
+
+    std::unique_ptr<engine::audio::AudioSystem> audio;
+    Handle<CoreGameplayCamera> camera;
+    engine::Vec3 shakeRest{};  // where the shake leaves the camera
+};
+
+TEST_F(BonusEffectsTest, EveryHitBeforeTheBreakBouncesAndShakesTheCameraByTheSettings) {
+    auto& bonus = Counter();
+    auto& animator = *bonus._animator;
+    auto* shake = camera->CameraShake();
+    const auto& settings = w->Settings();
+    auto ball = SpawnBall();
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        Hit(ball);
+        EXPECT_TRUE(animator.IsTriggerSet(PachinkoBonusCounter::BounceTrigger));
+        EXPECT_TRUE(shake->IsShaking());
+        float largest = 0;
+        for (int frame = 0; frame < 3; ++frame) {
+            w->loop.RunFrames(1);
+            const engine::Vec3 off = ShakeOffset();
+            EXPECT_LE(std::max(std::abs(off.x), std::abs(off.y)),
+                      settings.BonusCollisionShakeStrenght() + 1e-5f);
+            largest = std::max({largest, std::abs(off.x), std::abs(off.y)});
+        }
+        EXPECT_GT(largest, 0.f);
+        RunSeconds(settings.BonusCollisionShakeDuration());  // the shake's duration
+        EXPECT_FALSE(shake->IsShaking());
+        EXPECT_EQ(ShakeOffset(), engine::Vec3{});
+    }
+    Hit(ball);  // the fifth breaks it: no bounce and no hit shake, the break instead
+    EXPECT_FALSE(animator.IsTriggerSet(PachinkoBonusCounter::BounceTrigger));
+    EXPECT_TRUE(animator.IsTriggerSet(PachinkoBonusCounter::BreakTrigger));
+    EXPECT_FALSE(shake->IsShaking());
+}
+
+TEST_F(BonusEffectsTest, TheBreakZoomsInDuringTheFreezeThenShakesAndTheCounterFadesAndAppears) {
+    auto& bonus = Counter();
+    auto* zoom = camera->CameraZoomAndMove();
+    auto* view = camera->Camera();
+    const float size = view->GetOrthographicSize();
+    const engine::Vec3 at = zoom->Owner().GetTransform().Position();
+    ASSERT_NE(bonus._cameraZoomAmount, size);
+    auto ball = SpawnBall();
+    for (int i = 0; i < 5; ++i) Hit(ball);
+
+    RunSeconds(0.5);  // inside the freeze
+    ASSERT_FLOAT_EQ(engine::Time::TimeScale(), 0);
+    EXPECT_FLOAT_EQ(view->GetOrthographicSize(), bonus._cameraZoomAmount);
+    EXPECT_NEAR(zoom->Owner().GetTransform().Position().y, at.y + bonus._cameraMovementYAmount, 1e-5f);
+    EXPECT_FLOAT_EQ(CounterAlpha(), 1);  // its fade waits for game time
+
+    RunSeconds(0.9);  // the freeze is over: zoomed back, and the burst is about to come out
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1);
+    EXPECT_FLOAT_EQ(view->GetOrthographicSize(), size);
+    EXPECT_NEAR(zoom->Owner().GetTransform().Position().y, at.y, 1e-5f);
+    ASSERT_TRUE(w->loop.RunUntil([&] { return spawner->ActiveBallCount() > 1; }, 10));
+    // The break's shake, stronger than a hit's, for the break's duration.
+    auto* shake = camera->CameraShake();
+    EXPECT_TRUE(shake->IsShaking());
+    float largest = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+        w->loop.RunFrames(1);
+        largest = std::max({largest, std::abs(ShakeOffset().x), std::abs(ShakeOffset().y)});
+    }
+    const auto& settings = w->Settings();
+    EXPECT_GT(largest, settings.BonusCollisionShakeStrenght());
+    EXPECT_LE(largest, settings.BonusBreakShakeStrenght() + 1e-5f);
+    RunSeconds(0.3);
+    EXPECT_NEAR(CounterAlpha(), 0.15f, 1e-3f);  // faded while broken
+
+    ASSERT_TRUE(w->loop.RunUntil([&] { return !bonus.IsBroken(); }, 5 * kFramesPerSecond));
+    RunSeconds(0.3);
+    EXPECT_FLOAT_EQ(CounterAlpha(), 1);  // it appeared again
+}
+
+// A gate sounds at most once per cooldown (0.1 s of game time), but multiplies every ball.
+TEST_F(BonusEffectsTest, TwoBallsAGateApartOnlyAFewHundredthsPlayOneGateSound) {
+    auto& gate = Gate(2);
+    const SoundCollection& sound = AudioManager::Instance()->pachinkoMultiplierSound;
+    RunSeconds(0.5);  // past the first cooldown of the run
+    auto first = SpawnBall();
+    auto second = SpawnBall();
+    auto third = SpawnBall();
+    Pass(gate, first);
+    EXPECT_EQ(Playing(sound), 1);
+    RunSeconds(0.05);
+    Pass(gate, second);
+    EXPECT_EQ(spawner->ActiveBallCount(), 5);  // both multiplied
+    EXPECT_EQ(Playing(sound), 1);              // one gate sound
+    RunSeconds(0.05);
+    Pass(gate, third);  // 0.1 s after the sound: it plays again
+    EXPECT_EQ(Playing(sound), 2);
 }
 
 }  // namespace

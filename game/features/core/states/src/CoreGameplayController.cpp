@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "application_root/MainCanvas.h"
+#include "application_root_api/MainCanvas.h"
 #include "asset_provider/AssetProviderFactory.h"
 #include "component_tracker/ComponentTracker.h"
 #include "config/ConfigService.h"
@@ -11,6 +11,7 @@
 #include "core/camera/CoreGameplayCamera.h"
 #include "core/data/GameplaySettingsAssets.h"
 #include "core/level/CoreGameplayLevel.h"
+#include "core/popups/PopupManager.h"
 #include "core/services/currency/CurrencyService.h"
 #include "core/services/enemies/EnemiesService.h"
 #include "core/services/experience/ExperienceService.h"
@@ -19,7 +20,6 @@
 #include "core/services/perks/PerksService.h"
 #include "core/services/waves/WavesService.h"
 #include "core/ui/CoreGameplayUIContainer.h"
-#include "core/ui/popups/PopupManager.h"
 #include "disposable/DisposablesExtensions.h"
 #include "engine/assets/AssetSystem.h"
 #include "engine/core/MainThread.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "application_root/MainCanvas.h"
+#include "application_root_api/MainCanvas.h"
 #include "asset_provider/AssetProviderFactory.h"
 #include "component_tracker/ComponentTracker.h"
 #include "config/IConfigService.h"

@@ -1,7 +1,7 @@
 // Registers the "CoreGameplayUIContainer" template and the perk icons.
 #include "core/data/GameplayTemplates.h"
+#include "core/ui/PerkIcons.h"
 #include "core/ui/UIContainerTemplate.h"
-#include "core/ui/popups/PerkIcons.h"
 #include "engine/assets/AssetSystem.h"
 
 namespace game {

@@ -1,10 +1,10 @@
 #include "core/ui/CoreGameplayUIContainer.h"
 
+#include "core/popups/PopupManager.h"
 #include "core/ui/CurrencyDisplay.h"
 #include "core/ui/ExperienceLevelDisplay.h"
 #include "core/ui/LaunchBallButton.h"
 #include "core/ui/ProgressBar.h"
-#include "core/ui/popups/PopupManager.h"
 #include "engine/core/MainThread.h"
 
 namespace game {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "LevelWorld.h"
 #include "config/ConfigService.h"
+#include "core/popups/PopupManager.h"
 #include "core/services/currency/CurrencyService.h"
 #include "core/services/experience/ExperienceService.h"
 #include "core/services/waves/WavesService.h"
@@ -44,14 +46,20 @@ std::shared_ptr<config::ConfigService> ExperienceTable(std::vector<std::pair<int
 // A run's level and interface over real services: the level's spawner, a coin balance, an experience
 // table of two levels (10 and 20 points) and a waves service whose event the tests raise.
 struct Hud {
-    explicit Hud(std::vector<std::pair<int, int>> levels = {{1, 10}, {2, 20}}) {
+    // `addToTemplate` may add objects to the shipped template before its creation hooks run.
+    explicit Hud(std::vector<std::pair<int, int>> levels = {{1, 10}, {2, 20}},
+                 std::function<void(CoreGameplayUIContainer&)> addToTemplate = {}) {
         auto logger = qmodules::value_logger::Logger("HudTest", false);
         currency = std::make_shared<CurrencyService>(*world.config, nullptr, logger);
         experience = std::make_shared<ExperienceService>(ExperienceTable(std::move(levels)), nullptr, logger);
         waves = std::make_shared<WavesService>(nullptr, nullptr, nullptr,
                                                engine::Handle<engine::SceneObject>(), logger);
         world.Instantiate();
-        auto root = world.loop.GetScene().Instantiate(BuildCoreGameplayUIContainer);
+        auto root = world.loop.GetScene().Instantiate([&](engine::Scene& scene, engine::SceneObject* parent) {
+            auto made = BuildCoreGameplayUIContainer(scene, parent);
+            if (addToTemplate) addToTemplate(*made->GetComponent<CoreGameplayUIContainer>());
+            return made;
+        });
         ui = root->GetComponent<CoreGameplayUIContainer>();
         context = std::make_unique<CoreGameplayContext>(
             engine::tasks::CancellationToken{}, nullptr, nullptr, world.config, world.level, ui, nullptr,
@@ -264,4 +272,35 @@ TEST(Hud, DestroyedInterfaceNoLongerFollowsTheServices) {
     hud.waves->NewWaveStarted.Invoke(wave);
     hud.world.loop.RunFrames(30);
     EXPECT_EQ(hud.Coins(), 5);
+}
+
+namespace {
+
+// A popup that runs `onInit` when the popup manager initialises it.
+class ProbePopup : public BasePopup {
+  public:
+    std::function<void()> onInit;
+    void Init(const CoreGameplayContext& context) override {
+        BasePopup::Init(context);
+        if (onInit) onInit();
+    }
+};
+
+}  // namespace
+
+// The interface initialises its popup manager (and so every popup) before the HUD's parts.
+TEST(Hud, ThePopupManagerIsInitialisedBeforeTheRestOfTheHud) {
+    std::vector<std::string> coinTextAtPopupInit;
+    Hud hud({{1, 10}, {2, 20}}, [&](CoreGameplayUIContainer& ui) {
+        auto& popups = ui.PopupManager()->Owner();
+        auto probe = ui.Owner().GetScene().CreateObject("ProbePopup", &popups)->AddComponent<ProbePopup>();
+        probe->onInit = [&, container = ui.OwnerHandle()] {
+            auto* coins = container->GetComponent<CoreGameplayUIContainer>()->CurrencyDisplay().Get();
+            coinTextAtPopupInit.push_back(coins->_totalCurrencyText->GetText());
+        };
+    });
+    hud.SetCoins(3);
+    hud.Start();
+    EXPECT_EQ(coinTextAtPopupInit, std::vector<std::string>{"0"});  // the coin display not initialised yet
+    EXPECT_EQ(hud.CoinText().GetText(), "3");
 }

@@ -4,7 +4,7 @@
 // when Play is pressed.
 #include <memory>
 
-#include "application_root/IRootStateHandler.h"
+#include "application_root_api/IRootStateHandler.h"
 #include "asset_provider/AssetProviderFactory.h"
 #include "asset_provider/IAssetProvider.h"
 #include "component_tracker/ComponentTracker.h"

@@ -1,7 +1,9 @@
 #pragma once
 // ConsentAnalytics: reports each outcome of the consent flow as "ADSCONSENT_POPUP_RESULT" with
 // "result" (the status's name) to the product-analytics service, while attached. The consent
-// manager raises its event on the main thread, so the service is reached there. Main thread only.
+// manager raises its event on the main thread, so the service is reached there. Either service may
+// be null (one missing from the context): Initialize then fails on the manager, the handler on the
+// analytics service, with engine::NullReferenceError. Main thread only.
 #include <memory>
 
 #include "analytics_core/api/AnalyticsService.h"

@@ -2,7 +2,10 @@
 // SessionAnalytics: turns the session tracker's starts and ends into analytics events for the
 // product-analytics service: "LAUNCH_FIRST_TIME" (before the start of session 1),
 // "LAUNCH_SESSION_STARTED", and "LAUNCH_SESSION_COMPLETED" with "session_time" (whole seconds,
-// halves to even) and "session_number". Inert until Initialize. Main thread only.
+// halves to even) and "session_number". Inert until Initialize. Either service may be null (one
+// missing from the context): Initialize then fails on the tracker, a handler on the analytics
+// service, with engine::NullReferenceError, which a handler passes on to whoever raised the
+// session event. Main thread only.
 #include <cstdint>
 #include <memory>
 

@@ -1,14 +1,10 @@
 #pragma once
-// The sticky weighted choice of this installation's configuration variant. The first run draws a
-// variant by weight from the variants file and stores it in the stored player preferences (saved at
-// once); later runs return the stored variant as long as the variants file still lists it.
-//
-// Select() answers a variant that the variants file lists, or the empty text when none can be had
-// (the caller then falls back to the configuration without variant). Fallbacks, each logged as an
-// error: a draw that lands on no entry (on the total, or a total of 0) takes the first variant with
-// a positive weight and stores it; a stored variant that the file no longer lists takes the first
-// variant with a positive weight for this run and leaves the stored one as it is; a missing,
-// unreadable or empty variants file answers the empty text. Main thread only.
+// The sticky weighted choice of this installation's configuration variant. A stored choice is
+// answered as it stands, without reading the variants file. Otherwise the variants file is read and a
+// variant drawn by weight; the one drawn is stored and the stored preferences saved at once. A draw
+// that lands on no entry (on the total, a total of 0, no entries) answers the empty text and stores
+// nothing, so the next run draws again; so does a missing or unreadable variants file (logged as an
+// error). The caller decides what a run without variant gets. Main thread only.
 #include <functional>
 #include <optional>
 #include <string>

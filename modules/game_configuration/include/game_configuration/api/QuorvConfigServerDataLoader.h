@@ -61,7 +61,7 @@ class QuorvConfigServerDataLoader : public ADataLoader {
 
     // Deletes the cached configuration and its data version, and saves the stored preferences.
     void ClearConfigCache();
-    // Deletes the stored client id (and saves the stored preferences).
+    // Deletes the stored client id, without saving the stored preferences.
     void ClearUserCache();
 
     bool IsValid(std::vector<std::string>& messages) const override;

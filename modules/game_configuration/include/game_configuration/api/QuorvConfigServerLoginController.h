@@ -1,15 +1,15 @@
 #pragma once
-// Gets this installation's client id from the configuration server (once: it is stored, and the
-// stored preferences are saved whenever it is set or deleted) and asks for the current data
-// version. Initialize starts the login at once; OnLogin or OnLoginError follows in a later frame
-// (never both, and neither once `token` is cancelled). Ids and versions from the server are
-// accepted only when short and of plain characters; anything else is a login error. Main thread
-// only; made through std::make_shared.
+// Gets this installation's client id from the configuration server (once: it is stored in the
+// stored preferences, which are not saved here; the loader's save of a download takes it along)
+// and asks for the current data version. Initialize starts the login at once; OnLogin or
+// OnLoginError follows in a later frame (never both, and neither once `token` is cancelled). Ids
+// and versions are taken as the server sends them; one longer than its bound is a login error.
+// Main thread only; made through std::make_shared.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "engine/http/HttpClient.h"
 #include "engine/tasks/CancellationToken.h"
@@ -33,16 +33,17 @@ class QuorvConfigServerLoginController
                     std::function<void(const std::string&, const std::string&)> onLogin,
                     std::function<void(int, const std::string&)> onLoginError,
                     engine::tasks::CancellationToken token = {});
+    // Deletes the stored client id, without saving the stored preferences.
     void ClearUserCache();
 
   private:
     static engine::tasks::Task<void> Login(std::shared_ptr<QuorvConfigServerLoginController> self,
                                            engine::tasks::CancellationToken token);
     engine::http::HttpRequest MakeRequest(engine::http::HttpMethod method, std::string url) const;
-    // The trimmed body of a successful response when it is valid; otherwise the failure is reported
+    // The body of a successful response within `maxLength`; otherwise the failure is reported
     // through OnLoginError and nothing is answered.
-    std::optional<std::string> TakeToken(const engine::http::HttpResponse& response,
-                                         bool (*isValid)(std::string_view), const char* what);
+    std::optional<std::string> TakeToken(const engine::http::HttpResponse& response, std::size_t maxLength,
+                                         const char* what);
     std::string GetClientId();
     void SetClientId(const std::string& id);
     void Fail(int code, const std::string& message);

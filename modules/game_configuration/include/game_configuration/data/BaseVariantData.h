@@ -17,9 +17,6 @@ struct BaseVariantData {
 
     // Throws ConfigReadError when the text is not of this layout.
     static BaseVariantData FromJson(std::string_view text);
-    bool Lists(std::string_view variant) const;
-    // The first variant with a positive weight, or the empty text.
-    std::string FirstWithPositiveWeight() const;
 };
 
 }  // namespace qmodules::game_configuration

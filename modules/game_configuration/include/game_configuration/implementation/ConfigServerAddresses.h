@@ -1,6 +1,7 @@
 #pragma once
-// The configuration server's request addresses and the checks on what the server hands out.
+// The configuration server's request addresses and the bounds on what the server hands out.
 // Module-internal.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,9 @@ std::string MaskClientId(std::string_view url);
 // The first characters of an id and a mask, for logs.
 std::string MaskId(std::string_view id);
 
-// A client id: 1 to 128 of A-Z a-z 0-9 - _ . ; a data version: 1 to 64 of those and +.
-bool IsValidClientId(std::string_view id);
-bool IsValidDataVersion(std::string_view version);
-// The text without surrounding ASCII white space.
-std::string Trimmed(std::string_view text);
+// Ids and versions are taken as the server sends them, whatever their characters (every value is
+// escaped where it enters an address); only their length is bounded.
+constexpr std::size_t MAX_CLIENT_ID_LENGTH = 128;
+constexpr std::size_t MAX_DATA_VERSION_LENGTH = 64;
 
 }  // namespace qmodules::game_configuration::server_addresses

@@ -6,8 +6,8 @@
 #include "core/level/characters/CharacterHealthDisplay.h"
 #include "core/level/characters/HeroEquipment.h"
 #include "core/level/characters/HeroMovementController.h"
+#include "core/popups/PopupManager.h"
 #include "core/services/hero/HeroService.h"
-#include "core/ui/popups/PopupManager.h"
 #include "engine/core/MainThread.h"
 #include "engine/log/DebugLog.h"
 

@@ -7,7 +7,7 @@
 // Main thread only.
 #include <memory>
 
-#include "application_root/IRootStateHandler.h"
+#include "application_root_api/IRootStateHandler.h"
 #include "core/states/CoreGameplayController.h"
 #include "device/DeviceDataProvider.h"
 #include "engine/events/Event.h"
