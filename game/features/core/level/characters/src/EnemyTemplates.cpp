@@ -231,9 +231,9 @@ EnemyLook LookOf(EnemyType type) {
             look = {"GoblinBoss",
                     EnemyClass::Melee,
                     [](Scene& s, SceneObject* f) { DrawGoblin(s, f, palette::GoblinBoss, true); },
-                    1.9f,
+                    1.8f,
                     {0.66f, 1.0f},
-                    1.62f,
+                    1.47f,
                     0.95f};
             look.motion.bobSquash = 0.04f;
             look.motion.bobPeriod = 0.6f;
