@@ -4,8 +4,9 @@
 // hero without weapons is killed by the first wave, which requests the lose popup once. The
 // configuration variant is fixed to "A" (hero health 100). The runs drawn offscreen keep their
 // frames in the test's build folder: run-last-wave-banner.png (the banner as the last wave starts),
-// run-last-wave-3s.png (3 s later), run-levelled-fight.png, run-boss-fight.png, run-win.png and
-// run-defeat.png (the lose popup over the fallen hero).
+// run-last-wave-banner-held.png (0.8 s later), run-last-wave-3s.png (3 s later),
+// run-levelled-fight.png, run-boss-fight.png, run-win.png and run-defeat.png (the lose popup over
+// the fallen hero).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -34,6 +35,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screenshot.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "game_configuration/api/OfflineVariantSelector.h"
 #include "main_menu/MainMenuState.h"
 
@@ -195,18 +198,46 @@ TEST(CombatRun, WithLevelledWeaponsEveryEnemyIsWhollyOnScreenWhenFirstHitAndTheR
         }
     };
 
+    // Nothing of the fight rises under the interface's top bar: no bar, no floating number.
+    const auto topBar = h.Scene().Find("TopBar");
+    ASSERT_TRUE(topBar);
+    engine::ui::Canvas::LayoutAll(h.Scene());
+    const float barBottom =
+        CameraOf(*run)
+            .ScreenToWorldPoint(topBar->GetComponent<engine::ui::RectTransform>()->GetWorldCorners()[0])
+            .y;
+    std::set<std::string> underTheBar;
+    auto checkUnderTheBar = [&](const engine::SceneObject& character) {
+        const auto* display = character.GetComponentsInChildren<CharacterHealthDisplay>().at(0).Get();
+        if (drawn::Of(display->Owner()).top > barBottom) underTheBar.insert(character.Name() + "'s bar");
+        std::vector<engine::Handle<engine::render::WorldText>> numbers = display->_damageNumbersTexts;
+        numbers.push_back(display->_healNumberText);
+        for (const auto& n : numbers) {
+            if (!n || n->GetColor().a < 0.02f) continue;
+            if (n->GetTransform().Position().y + n->GetHeight() / 2 > barBottom)
+                underTheBar.insert(character.Name() + "'s number " + n->GetText());
+        }
+    };
+
     auto& banner = *level.BossIntroBanner();
     double bannerShownAt = -1;
     std::size_t mostShown = 0;
-    bool bossShot = false, threeSecondsShot = false;
+    bool bossShot = false, bannerHeldShot = false, threeSecondsShot = false;
     const bool won = h.RunUntil(
         [&] {
             SkipPerkChoice(*run);
             watchNewEnemies();
+            checkUnderTheBar(hero.Owner());
+            for (const auto& e : run->EnemiesService()->EnemiesInCombat())
+                checkUnderTheBar(std::dynamic_pointer_cast<Enemy>(e)->Owner());
             // Its first frame on screen (a perk choice may open with the last wave and hold it).
             if (bannerShownAt < 0 && banner.ActiveSelf() && !drawn::Of(banner).Empty()) {
                 bannerShownAt = engine::Time::GameTime();
                 Shoot(h, "run-last-wave-banner.png");
+            }
+            if (bannerShownAt >= 0 && !bannerHeldShot && engine::Time::GameTime() >= bannerShownAt + 0.8) {
+                bannerHeldShot = true;
+                Shoot(h, "run-last-wave-banner-held.png");
             }
             if (bannerShownAt >= 0 && !threeSecondsShot && engine::Time::GameTime() >= bannerShownAt + 3) {
                 threeSecondsShot = true;
@@ -240,6 +271,7 @@ TEST(CombatRun, WithLevelledWeaponsEveryEnemyIsWhollyOnScreenWhenFirstHitAndTheR
     EXPECT_TRUE(bossHit);
     EXPECT_GT(hits, 30);
     EXPECT_EQ(static_cast<std::size_t>(hits), watched.size()) << "an enemy left without a hit";
+    EXPECT_TRUE(underTheBar.empty()) << "under the top bar: " << *underTheBar.begin();
     EXPECT_TRUE(offScreen.empty()) << offScreen.size() << " first hits off screen, the first: "
                                    << (offScreen.empty() ? "" : offScreen.front());
 }

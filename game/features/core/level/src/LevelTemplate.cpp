@@ -359,7 +359,7 @@ Handle<game::EnemySpawner> BuildEnemySpawner(Scene& scene, SceneObject* parent) 
     for (int lane = 0; lane < 3; ++lane) {
         spawner->_enemiesPositions.push_back(
             Node(scene, "EnemyLane_" + std::to_string(lane), object.Get(),
-                 {3.45f, level_art::kGroundY + 0.22f * static_cast<float>(lane)}));
+                 {3.45f, level_art::kGroundY + 0.15f * static_cast<float>(lane)}));
     }
     return spawner;
 }

@@ -18,14 +18,13 @@ constexpr float kPi = 3.14159265358979f;
 
 using engine::render::Effect;
 
-// How far a floating number rises before it is gone; the tallest character's numbers still fade out
-// below the top bar of the interface.
-constexpr float kNumberRise = 0.3f;
+// How far a floating number rises before it is gone: on the back lane, a character's numbers fade
+// out below the top bar of the interface.
+constexpr float kNumberRise = 0.25f;
 // Damage-number lanes: side by side, wider apart than a three-character number ("-99") is wide, and
 // each a little higher than the one before, so numbers that follow each other quickly stay apart.
 constexpr float kLaneSpacing = 0.46f;
 constexpr float kLaneStep = 0.08f;
-constexpr float kLaneBottom = 0.18f;  // the first lane's centre above the bar: clear of it
 
 // A number that rises and fades out, restarted by each Play.
 engine::render::AnimationClipPtr FloatingNumberClip(Handle<SceneObject> node,
@@ -184,7 +183,7 @@ Handle<CharacterHealthDisplay> BuildHealthDisplay(Scene& scene, SceneObject* par
     for (int i = 0; i < look.damageSlots; ++i) {
         const float lane = static_cast<float>(i);
         const Vec2 from{kLaneSpacing * (lane - static_cast<float>(look.damageSlots - 1) / 2),
-                        kLaneBottom + kLaneStep * lane};
+                        look.numbersFrom + kLaneStep * lane};
         Handle<engine::render::WorldText> slotText;
         display->_damageNumbersAnimations.push_back(FloatingNumber(
             scene, "DamageNumber_" + std::to_string(i), bar.Get(), from, palette::Danger, slotText));
@@ -193,7 +192,7 @@ Handle<CharacterHealthDisplay> BuildHealthDisplay(Scene& scene, SceneObject* par
     if (look.healNumber) {
         // Above the highest damage lane by more than a number is tall.
         const float y =
-            kLaneBottom + kLaneStep * static_cast<float>(std::max(0, look.damageSlots - 1)) + 0.18f;
+            look.numbersFrom + kLaneStep * static_cast<float>(std::max(0, look.damageSlots - 1)) + 0.18f;
         Handle<engine::render::WorldText> healText;
         display->_healNumberAnimation =
             FloatingNumber(scene, "HealNumber", bar.Get(), {0, y}, palette::Success, healText);

@@ -76,6 +76,9 @@ struct HealthBarLook {
     float textHeight = 0.17f;
     int damageSlots = 2;  // floating damage numbers, used in turn
     bool healNumber = false;
+    // Where the first damage number starts, above the bar's centre; a character whose bar stands
+    // close to the top bar of the interface has its numbers start below the bar, over its body.
+    float numbersFrom = 0.18f;
 };
 
 // The health bar with its number, the damage-number slots and, when asked, the heal number;
