@@ -13,17 +13,12 @@
 
 #include "CombatWorld.h"
 #include "DrawnBounds.h"
+#include "OffscreenShots.h"
 #include "core/level/BossIntro.h"
 #include "core/level/characters/CharacterTemplates.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/render/Screenshot.h"
 #include "engine/render/WorldText.h"
 #include "game_configuration/api/OfflineConfigDataLoader.h"
 #include "palette/Palette.h"
-
-#ifndef CHARACTERS_TEST_ARTIFACT_DIR
-#define CHARACTERS_TEST_ARTIFACT_DIR "."
-#endif
 
 using namespace game;
 using namespace combattest;
@@ -182,25 +177,6 @@ TEST(CombatArea, NoWeaponReachesPastWhereAnEnemyIsWhollyOnScreen) {
 
 namespace {
 
-// An offscreen display of that size; it draws the scene when asked to capture it.
-std::unique_ptr<engine::render::RenderSystem> Display(int width, int height) {
-    engine::render::RenderOptions options;
-    options.mode = engine::render::DisplayMode::Offscreen;
-    options.width = width;
-    options.height = height;
-    options.aspect = static_cast<float>(width) / static_cast<float>(height);
-    return std::make_unique<engine::render::RenderSystem>(options);
-}
-
-void Save(engine::render::RenderSystem& display, const std::string& name) {
-    auto image = display.Capture();
-    ASSERT_TRUE(image.has_value());
-    std::string error;
-    EXPECT_TRUE(
-        engine::render::WritePng(std::string(CHARACTERS_TEST_ARTIFACT_DIR) + "/" + name, *image, &error))
-        << error;
-}
-
 bool Standing(const drawn::Box& b) {
     return b.top - b.bottom > b.right - b.left;
 }
@@ -235,7 +211,9 @@ TEST(Hero, TheFallenHeroLiesFadedOnScreenBehindThePauseItsDeathOpens) {
         auto display = Display(800, 500);
         camera->GetTransform().SetPosition({-1.6f, 4.3f, 0});
         camera->SetOrthographicSize(1.0f);
-        Save(*display, "combat-fallen-hero.png");
+        auto image = display->Capture();
+        ASSERT_TRUE(image);
+        Save(*image, "combat-fallen-hero.png");
     }
 
     engine::Time::SetTimeScale(1);
@@ -277,7 +255,9 @@ TEST(DamageNumbers, NumbersShownWithinATenthOfASecondDoNotOverlap) {
     camera->GetTransform().SetPosition({-1.45f, 4.6f, 0});
     camera->SetOrthographicSize(0.9f);
     auto display = Display(900, 540);
-    Save(*display, "combat-damage-numbers.png");
+    const auto burst = display->Capture();
+    ASSERT_TRUE(burst);
+    Save(*burst, "combat-damage-numbers.png");
 
     struct Shown {
         engine::Handle<engine::render::WorldText> text;
