@@ -369,7 +369,8 @@ Handle<game::EnemySpawner> BuildEnemySpawner(Scene& scene, SceneObject* parent) 
 Handle<SceneObject> BuildBossBanner(Scene& scene, SceneObject* parent) {
     constexpr float kWidth = 4.9f, kHeight = 0.66f;
     constexpr float kEnter = 0.35f, kHold = 1.35f, kLeave = 0.4f;  // 2.1 s in all
-    constexpr float kOffScreen = 3.0f + kWidth / 2 + 0.3f;         // past the view's edge, whole
+    // Past the backdrop's edge, which lies beyond the view's on any screen.
+    constexpr float kOffScreen = level_art::kBackdropWidth / 2 + kWidth / 2;
     auto banner = Node(scene, "BossIntroBanner", parent, {0, kBannerY});
     auto picture = Node(scene, "Picture", banner.Get());
     auto ribbon = Shape(scene, "Ribbon", picture.Get(), ShapeKind::RoundedRectangle, {}, {kWidth, kHeight},
