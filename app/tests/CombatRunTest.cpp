@@ -231,7 +231,7 @@ TEST(CombatRun, WithLevelledWeaponsEveryEnemyIsWhollyOnScreenWhenFirstHitAndTheR
             for (const auto& e : run->EnemiesService()->EnemiesInCombat())
                 checkUnderTheBar(std::dynamic_pointer_cast<Enemy>(e)->Owner());
             // Its first frame on screen (a perk choice may open with the last wave and hold it).
-            if (bannerShownAt < 0 && banner.ActiveSelf() && !drawn::Of(banner).Empty()) {
+            if (bannerShownAt < 0 && banner.ActiveSelf() && drawn::Of(banner).Overlaps(view)) {
                 bannerShownAt = engine::Time::GameTime();
                 Shoot(h, "run-last-wave-banner.png");
             }
