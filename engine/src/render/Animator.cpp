@@ -172,10 +172,14 @@ void Animator::Start(std::size_t binding, bool held) {
 
 void Animator::OnLateUpdate() {
     if (_settled) return;
-    const float dt = _unscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime();
+    const float scaled = _unscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime();
+    const float real = Time::UnscaledDeltaTime();
     // Index loop: an effect's callback may set parameters, which only flags playbacks as stopped.
     ++_advancing;
-    for (std::size_t i = 0; i < _playing.size(); ++i) _playing[i].playback->Advance(dt);
+    for (std::size_t i = 0; i < _playing.size(); ++i) {
+        EffectPlayback& playback = *_playing[i].playback;
+        playback.Advance(playback.GetEffect().realTime ? real : scaled);
+    }
     if (--_advancing == 0) _retired.clear();
     if (!IsActiveAndEnabled()) return;  // an effect hid it: its hide hook has set everything
     if (!_changed && !_playing.empty() &&

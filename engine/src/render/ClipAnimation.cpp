@@ -72,7 +72,9 @@ void ClipAnimation::Run(float seconds) {
 }
 
 void ClipAnimation::OnLateUpdate() {
-    if (_playback) Run(_unscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
+    if (!_playback) return;
+    const bool real = _unscaledTime || _playback->GetEffect().realTime;
+    Run(real ? Time::UnscaledDeltaTime() : Time::DeltaTime());
 }
 
 void ClipAnimation::OnHide() {

@@ -220,6 +220,22 @@ TEST_F(AnimatorTest, EffectsHoldAtTimeScaleZeroUnlessOnRealTime) {
     Time::SetTimeScale(1);
 }
 
+// A real-time effect plays on while the game is paused, beside a game-time one that holds.
+TEST_F(AnimatorTest, AnEffectInRealTimePlaysWhileTheGameIsPaused) {
+    static const int kDie = Animator::StringToHash("Die");
+    Probe held;
+    animator->OnTrigger(kDie, held.Make(0.2f)).OnTrigger(kDie, Effect::Fade(0, 0.2f).InRealTime());
+    Time::SetTimeScale(0);
+    animator->SetTrigger(kDie);
+    loop.RunFrames(13);
+    EXPECT_FLOAT_EQ(sprite->GetColor().a, 0);
+    EXPECT_EQ(held.ends, 0);
+    EXPECT_EQ(animator->PlayingCount(), 1);
+    Time::SetTimeScale(1);
+    loop.RunFrames(13);
+    EXPECT_EQ(held.ends, 1);
+}
+
 TEST_F(AnimatorTest, UnknownOrMismatchedParametersAreIgnoredWithOneWarningEach) {
     animator->AddBool("IsDead");
     animator->AddTrigger("Hurt");
@@ -343,6 +359,24 @@ TEST(ClipAnimationTest, PlayRestartsStopSettlesAndDestructionEndsIt) {
     loop.RunFrames(60);
     EXPECT_EQ(probe.steps, steps);
     EXPECT_EQ(probe.ends, 0);
+}
+
+// A clip's real-time step runs while the game is paused; the game-time step after it waits.
+TEST(ClipAnimationTest, ARealTimeStepRunsWhileTheGameIsPausedAndTheNextWaits) {
+    testkit::TestLoop loop(0.05f);
+    auto object = loop.GetScene().CreateObject("Banner");
+    auto sprite = object->AddComponent<SpriteRenderer>();
+    auto clip = object->AddComponent<ClipAnimation>();
+    clip->SetClip(MakeClip("fall", {Effect::Fade(0.5f, 0.1f).InRealTime(), Effect::Fade(0, 0.1f)}));
+    Time::SetTimeScale(0);
+    clip->Play();
+    loop.RunFrames(4);
+    EXPECT_FLOAT_EQ(sprite->GetColor().a, 0.5f);
+    EXPECT_TRUE(clip->IsPlaying());
+    Time::SetTimeScale(1);
+    loop.RunFrames(2);
+    EXPECT_FLOAT_EQ(sprite->GetColor().a, 0);
+    EXPECT_FALSE(clip->IsPlaying());
 }
 
 // A step's callback may restart, stop or end its own clip: the playback it runs in outlives the call.

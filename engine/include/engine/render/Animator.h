@@ -19,7 +19,8 @@
 // Setting or reading an undeclared parameter, or one of the other kind, does nothing (reads false)
 // and writes one warning per animator and id to the debug log.
 //
-// Effects advance on game time (held at time scale 0) unless SetUnscaledTime(true), and die with
+// Effects advance on game time (held at time scale 0) unless SetUnscaledTime(true) or the effect is
+// InRealTime (Effect.h), and die with
 // the object: nothing runs or is called after it is destroyed. Hiding the animator stops its
 // effects (transient ones back at rest, bool effects undone); bools and set triggers are kept and
 // bool effects start again when it shows. Main thread only.

@@ -5,8 +5,9 @@
 //
 // Play starts the clip from its first step (a clip already playing is stopped first: transient
 // effects back at rest, the others where they stand); Stop ends it the same way. Steps advance in
-// the late per-frame hook on game time (held at time scale 0) unless SetUnscaledTime(true). A clip
-// does not loop. Hiding the component stops the clip; destroying it stops it without touching
+// the late per-frame hook on game time (held at time scale 0) unless SetUnscaledTime(true) or the
+// step is InRealTime (Effect.h; the time such a step leaves goes to the next one). A clip does not
+// loop. Hiding the component stops the clip; destroying it stops it without touching
 // anything or calling any callback. Playing with no clip (or an empty one) does nothing.
 // Main thread only.
 #include <cstddef>

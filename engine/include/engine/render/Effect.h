@@ -20,6 +20,9 @@
 //               once, when it ends or its player stops it (not when the player is hidden or
 //               destroyed: teardown calls nothing).
 //   Wait        nothing, for `duration` (a pause inside a clip).
+// An effect advances on its player's clock (game time unless the player is set to real time);
+// InRealTime() makes it advance on real time whatever the player's clock, so that it plays on while
+// the game is paused (a death behind the popup it opens).
 // Main thread only.
 #include <functional>
 #include <memory>
@@ -51,6 +54,7 @@ struct Effect {
     std::function<void(float progress)> step;  // Callback
     std::function<void()> onEnd;               // Callback
     Handle<SpriteRenderer> target;             // empty: every renderer of the object
+    bool realTime = false;                     // advances on real time (see InRealTime)
 
     static Effect Squash(Vec2 punch = {0.25f, -0.2f}, float duration = 0.25f);
     static Effect Flash(Color color = Color::White(), float duration = 0.15f);
@@ -64,6 +68,10 @@ struct Effect {
     // Narrows the effect to one renderer.
     Effect& On(Handle<SpriteRenderer> renderer) {
         target = std::move(renderer);
+        return *this;
+    }
+    Effect& InRealTime() {
+        realTime = true;
         return *this;
     }
     // Squash and Flash are transient: the object is back at rest when they end.

@@ -7,6 +7,7 @@
 
 #include "LevelArt.h"
 #include "core/level/BoardLayout.h"
+#include "core/level/BossIntro.h"
 #include "core/level/CoreGameplayLevel.h"
 #include "core/level/EquipmentIcons.h"
 #include "core/level/PachinkoHorizontalMover.h"
@@ -50,6 +51,8 @@ constexpr int Banner = 40;
 }  // namespace order
 
 constexpr float kWallThickness = 0.07f;
+// The boss banner's height: the middle of the combat area that shows under the top bar.
+constexpr float kBannerY = 4.35f;
 
 using shape_kit::Node;
 using shape_kit::Paint;
@@ -352,36 +355,51 @@ Handle<game::EnemySpawner> BuildEnemySpawner(Scene& scene, SceneObject* parent) 
     auto object = Node(scene, "EnemySpawner", parent);
     auto spawner = object->AddComponent<game::EnemySpawner>();
     spawner->_enemiesParent = Node(scene, "Enemies", object.Get());
-    // Lanes just past the right edge, the back ones a little higher.
+    // Lanes just past the right edge, so that enemies walk in; the back ones a little higher.
     for (int lane = 0; lane < 3; ++lane) {
         spawner->_enemiesPositions.push_back(
             Node(scene, "EnemyLane_" + std::to_string(lane), object.Get(),
-                 {3.4f, level_art::kGroundY + 0.22f * static_cast<float>(lane)}));
+                 {3.45f, level_art::kGroundY + 0.15f * static_cast<float>(lane)}));
     }
     return spawner;
 }
 
+// The boss banner: a ribbon with its words, which the intro sweeps in from the right, holds and sweeps
+// out to the left; off screen at both ends, so that it enters and clears the combat area.
 Handle<SceneObject> BuildBossBanner(Scene& scene, SceneObject* parent) {
-    auto banner = Node(scene, "BossIntroBanner", parent, {0, 4.55f});
-    for (float side : {-1.0f, 1.0f}) {
-        Polygon(scene, "Tail", banner.Get(), {side * 2.05f, -0.08f},
-                {{side * -0.3f, 0.26f},
-                 {side * 0.3f, 0.26f},
-                 {side * 0.12f, 0},
-                 {side * 0.3f, -0.26f},
-                 {side * -0.3f, -0.26f}},
-                Color::Rgba(0x8a1f2aff), order::Banner);
-    }
-    auto ribbon = Shape(scene, "Ribbon", banner.Get(), ShapeKind::RoundedRectangle, {}, {4.2f, 0.66f},
-                        palette::Danger, order::Banner + 1);
+    constexpr float kWidth = 4.9f, kHeight = 0.66f;
+    constexpr float kEnter = 0.35f, kHold = 1.35f, kLeave = 0.4f;  // 2.1 s in all
+    // Past the backdrop's edge, which lies beyond the view's on any screen.
+    constexpr float kOffScreen = level_art::kBackdropWidth / 2 + kWidth / 2;
+    auto banner = Node(scene, "BossIntroBanner", parent, {0, kBannerY});
+    auto picture = Node(scene, "Picture", banner.Get());
+    auto ribbon = Shape(scene, "Ribbon", picture.Get(), ShapeKind::RoundedRectangle, {}, {kWidth, kHeight},
+                        Color::Lerp(palette::Danger, palette::Night, 0.25f), order::Banner);
     ribbon->SetCornerRadius(0.12f);
-    Shape(scene, "Stripe", banner.Get(), ShapeKind::Rectangle, {0, 0.22f}, {4.2f, 0.05f}, palette::Coin,
-          order::Banner + 2);
-    Shape(scene, "Stripe", banner.Get(), ShapeKind::Rectangle, {0, -0.22f}, {4.2f, 0.05f}, palette::Coin,
-          order::Banner + 2);
-    Polygon(scene, "Skull", banner.Get(), {},
-            {{0, 0.16f}, {0.14f, 0.06f}, {0.1f, -0.14f}, {-0.1f, -0.14f}, {-0.14f, 0.06f}},
-            palette::TextPrimary, order::Banner + 3);
+    for (float side : {-1.0f, 1.0f}) {
+        Shape(scene, "Stripe", picture.Get(), ShapeKind::Rectangle, {0, side * (kHeight / 2 - 0.07f)},
+              {kWidth - 0.1f, 0.04f}, palette::Coin, order::Banner + 1);
+    }
+    auto words = Node(scene, "Words", picture.Get())->AddComponent<engine::render::WorldText>();
+    words->SetText("THE BOSS IS COMING!");
+    words->SetHeight(0.34f);
+    words->SetBold(true);
+    words->SetColor(palette::TextPrimary);
+    words->SetOutlineColor(palette::Night);
+    words->SetSortingOrder(order::Banner + 2);
+
+    using engine::render::Effect;
+    const Handle<SceneObject> moved = picture;
+    auto at = [moved](float x) {
+        if (auto* o = moved.Get()) o->GetTransform().SetLocalPosition(Vec2{x, 0});
+    };
+    auto intro = banner->AddComponent<BossIntro>();
+    intro->_picture = picture;
+    intro->_animation = banner->AddComponent<engine::render::ClipAnimation>();
+    intro->_animation->SetClip(engine::render::MakeClip(
+        "BossIntro", {Effect::Callback(kEnter, [at](float p) { at(kOffScreen * (1 - p) * (1 - p)); }),
+                      Effect::Squash({0.06f, 0.12f}, 0.3f), Effect::Wait(kHold - 0.3f),
+                      Effect::Callback(kLeave, [at](float p) { at(-kOffScreen * p * p); })}));
     banner->SetActive(false);
     return banner;
 }

@@ -1,5 +1,6 @@
 #include "CharacterArt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -17,12 +18,21 @@ constexpr float kPi = 3.14159265358979f;
 
 using engine::render::Effect;
 
+// How far a floating number rises before it is gone: on the back lane, a character's numbers fade
+// out below the top bar of the interface.
+constexpr float kNumberRise = 0.25f;
+// Damage-number lanes: side by side, wider apart than a three-character number ("-99") is wide, and
+// each a little higher than the one before, so numbers that follow each other quickly stay apart.
+constexpr float kLaneSpacing = 0.46f;
+constexpr float kLaneStep = 0.08f;
+
 // A number that rises and fades out, restarted by each Play.
 engine::render::AnimationClipPtr FloatingNumberClip(Handle<SceneObject> node,
                                                     Handle<engine::render::WorldText> text, Vec2 from,
                                                     Color color) {
     auto place = [node, text, from, color](float progress) {
-        if (auto* o = node.Get()) o->GetTransform().SetLocalPosition(Vec2{from.x, from.y + 0.45f * progress});
+        if (auto* o = node.Get())
+            o->GetTransform().SetLocalPosition(Vec2{from.x, from.y + kNumberRise * progress});
         if (auto* t = text.Get())
             t->SetColor(color.WithAlpha(progress < 0.55f ? 1.f : (1 - progress) / 0.45f));
     };
@@ -74,62 +84,77 @@ void AnimateFigure(engine::render::Animator& animator, SceneObject& figure, cons
     const engine::Vec3 restScale = figure.GetTransform().LocalScale();
     const float restRotation = figure.GetTransform().LocalRotation();
 
-    auto bob = [f, rest, restScale, motion](float p) {
+    // Each motion keeps its own offset from the rest pose and the figure stands at their sum, so
+    // a blow taken while lying (the hurt animation still plays on the dead) leaves the fall alone.
+    struct Offsets {
+        float lunge = 0, recoil = 0, slide = 0;  // x
+        float hop = 0, lift = 0;                 // y
+        bool fallen = false;                     // the dead do not walk on
+    };
+    auto offsets = std::make_shared<Offsets>();
+    auto place = [f, rest, offsets] {
+        if (auto* o = f.Get()) {
+            o->GetTransform().SetLocalPosition({rest.x + offsets->lunge + offsets->recoil + offsets->slide,
+                                                rest.y + offsets->hop + offsets->lift, rest.z});
+        }
+    };
+
+    auto bob = [f, restScale, motion, offsets, place](float p) {
         auto* o = f.Get();
         if (!o) return;
+        if (offsets->fallen) p = 0;
         const float squash = motion.bobSquash * std::sin(2 * kPi * p);
         o->GetTransform().SetLocalScale(
             {restScale.x * (1 + squash), restScale.y * (1 - squash), restScale.z});
-        engine::Vec3 at = o->GetTransform().LocalPosition();
-        at.y = rest.y + motion.bobHop * std::sin(kPi * p);
-        o->GetTransform().SetLocalPosition(at);
+        offsets->hop = motion.bobHop * std::sin(kPi * p);
+        place();
     };
-    auto settle = [f, rest, restScale] {
-        if (auto* o = f.Get()) {
-            o->GetTransform().SetLocalScale(restScale);
-            engine::Vec3 at = o->GetTransform().LocalPosition();
-            at.y = rest.y;
-            o->GetTransform().SetLocalPosition(at);
-        }
+    auto settle = [f, restScale, offsets, place] {
+        if (auto* o = f.Get()) o->GetTransform().SetLocalScale(restScale);
+        offsets->hop = 0;
+        place();
     };
     auto fired = std::make_shared<bool>(false);
-    auto lunge = [f, rest, motion, fired, onAttack](float p) {
+    auto lunge = [motion, fired, onAttack, offsets, place](float p) {
         if (p <= 0) *fired = false;
-        if (auto* o = f.Get()) {
-            engine::Vec3 at = o->GetTransform().LocalPosition();
-            at.x = rest.x - motion.lunge * std::sin(kPi * p);
-            o->GetTransform().SetLocalPosition(at);
-        }
+        offsets->lunge = -motion.lunge * std::sin(kPi * p);
+        place();
         if (p >= 0.5f && !*fired) {
             *fired = true;
             if (onAttack) onAttack();
         }
     };
-    auto recoil = [f, rest, motion](float p) {
-        if (auto* o = f.Get()) {
-            engine::Vec3 at = o->GetTransform().LocalPosition();
-            at.x = rest.x + motion.recoil * std::sin(kPi * p);
-            o->GetTransform().SetLocalPosition(at);
-        }
+    auto lungeDone = [offsets, place] {
+        offsets->lunge = 0;
+        place();
     };
-    auto backInPlace = [f, rest] {
-        if (auto* o = f.Get()) {
-            engine::Vec3 at = o->GetTransform().LocalPosition();
-            at.x = rest.x;
-            o->GetTransform().SetLocalPosition(at);
-        }
+    auto recoil = [motion, offsets, place](float p) {
+        offsets->recoil = motion.recoil * std::sin(kPi * p);
+        place();
     };
-    auto topple = [f, restRotation, motion](float p) {
-        if (auto* o = f.Get())
-            o->GetTransform().SetLocalRotation(restRotation - motion.topple * (1 - (1 - p) * (1 - p)));
+    auto recoilDone = [offsets, place] {
+        offsets->recoil = 0;
+        place();
+    };
+    const Handle<SceneObject> held = motion.held;
+    const float heldRotation = held ? held->GetTransform().LocalRotation() : 0;
+    auto topple = [f, restRotation, motion, offsets, place, held, heldRotation](float p) {
+        const float eased = 1 - (1 - p) * (1 - p);
+        if (auto* o = f.Get()) o->GetTransform().SetLocalRotation(restRotation - motion.topple * eased);
+        if (auto* h = held.Get()) h->GetTransform().SetLocalRotation(heldRotation + motion.heldTurn * eased);
+        offsets->fallen = true;
+        offsets->slide = motion.fallSlide * eased;
+        offsets->lift = motion.fallLift * eased;
+        place();
     };
 
+    // A death usually pauses the game (the lose or win popup opens with it): the fall and the fade
+    // play on real time, so the fallen character is what shows behind the popup.
     animator.WhileBool("IsWalking", Effect::Callback(motion.bobPeriod, bob, settle))
-        .AddBool("IsDead")
-        .OnTrigger("Attack", Effect::Callback(motion.lungeTime, lunge, backInPlace))
-        .OnTrigger("Hurt", Effect::Callback(0.16f, recoil, backInPlace))
-        .OnTrigger("Die", Effect::Callback(0.6f, topple))
-        .OnTrigger("Die", Effect::Fade(motion.fadeTo, 0.85f));
+        .WhileBool("IsDead", Effect::Fade(motion.fadeTo, 0.85f).InRealTime())
+        .OnTrigger("Attack", Effect::Callback(motion.lungeTime, lunge, lungeDone))
+        .OnTrigger("Hurt", Effect::Callback(0.16f, recoil, recoilDone))
+        .OnTrigger("Die", Effect::Callback(0.6f, topple).InRealTime());
 }
 
 Handle<CharacterHealthDisplay> BuildHealthDisplay(Scene& scene, SceneObject* parent,
@@ -154,19 +179,23 @@ Handle<CharacterHealthDisplay> BuildHealthDisplay(Scene& scene, SceneObject* par
     text->SetSortingOrder(order::HealthBar + 2);
     display->_healthText = text;
 
+    // The slots are used in turn, so consecutive hits land in neighbouring lanes.
     for (int i = 0; i < look.damageSlots; ++i) {
-        // Side by side (alternately a little higher), so numbers in quick succession do not overlap.
-        const float x = 0.24f * (static_cast<float>(i) - static_cast<float>(look.damageSlots - 1) / 2);
+        const float lane = static_cast<float>(i);
+        const Vec2 from{kLaneSpacing * (lane - static_cast<float>(look.damageSlots - 1) / 2),
+                        look.numbersFrom + kLaneStep * lane};
         Handle<engine::render::WorldText> slotText;
-        display->_damageNumbersAnimations.push_back(
-            FloatingNumber(scene, "DamageNumber_" + std::to_string(i), bar.Get(),
-                           {x, 0.2f + 0.07f * static_cast<float>(i % 2)}, palette::Danger, slotText));
+        display->_damageNumbersAnimations.push_back(FloatingNumber(
+            scene, "DamageNumber_" + std::to_string(i), bar.Get(), from, palette::Danger, slotText));
         display->_damageNumbersTexts.push_back(slotText);
     }
     if (look.healNumber) {
+        // Above the highest damage lane by more than a number is tall.
+        const float y =
+            look.numbersFrom + kLaneStep * static_cast<float>(std::max(0, look.damageSlots - 1)) + 0.18f;
         Handle<engine::render::WorldText> healText;
         display->_healNumberAnimation =
-            FloatingNumber(scene, "HealNumber", bar.Get(), {0, 0.22f}, palette::Success, healText);
+            FloatingNumber(scene, "HealNumber", bar.Get(), {0, y}, palette::Success, healText);
         display->_healNumberText = healText;
     }
     return display;

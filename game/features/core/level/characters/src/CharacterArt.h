@@ -52,12 +52,20 @@ struct Motion {
     float lunge = 0.16f;  // attack: distance toward -x (negative: toward +x)
     float lungeTime = 0.24f;
     float recoil = 0.07f;  // hurt: distance toward +x (negative: toward -x)
-    float topple = 80;     // dying: degrees fallen backwards
-    float fadeTo = 0;      // dying: the alpha the whole character fades to
+    float topple = -80;    // dying: degrees turned clockwise; the default falls forward, to the left
+    float fallSlide = 0;   // dying: how far the feet slide along x while it falls
+    float fallLift = 0;    // dying: how far it rises, so that what it falls onto rests on the ground
+    float fadeTo = 0;      // dead: the alpha the whole character fades to
+    // A part of the figure (a weapon in hand) that turns by heldTurn degrees as it falls, so that it
+    // comes to lie along the ground; none by default.
+    Handle<SceneObject> held;
+    float heldTurn = 0;
 };
 
 // Declares "IsWalking", "IsDead", "Attack", "Hurt" and "Die" on `animator` with effects on
-// `figure`: a bob while walking, a lunge on attack, a recoil when hurt, a topple and fade on death.
+// `figure`: a bob while walking, a lunge on attack, a recoil when hurt, a fall on "Die" (after which
+// it walks no more) and a fade while "IsDead" (both on real time, so they play behind the popup a
+// death opens).
 // `onAttack`, when set, also runs at the attack's height (a spell, a swing).
 void AnimateFigure(engine::render::Animator& animator, SceneObject& figure, const Motion& motion,
                    std::function<void()> onAttack = {});
@@ -68,6 +76,9 @@ struct HealthBarLook {
     float textHeight = 0.17f;
     int damageSlots = 2;  // floating damage numbers, used in turn
     bool healNumber = false;
+    // Where the first damage number starts, above the bar's centre; a character whose bar stands
+    // close to the top bar of the interface has its numbers start below the bar, over its body.
+    float numbersFrom = 0.18f;
 };
 
 // The health bar with its number, the damage-number slots and, when asked, the heal number;

@@ -181,6 +181,7 @@ struct EnemyLook {
     Vec2 body;  // the trigger's size; its bottom at the feet
     float barY;
     float barWidth = 0.56f;
+    float numbersFrom = HealthBarLook{}.numbersFrom;
     Motion motion;
     ParticleBurstSettings attack;
     Vec2 attackFrom;
@@ -207,7 +208,7 @@ EnemyLook LookOf(EnemyType type) {
             look.attackFrom = {-0.3f, 0.35f};
             break;
         case EnemyType::Mage:
-            look = {"Mage", EnemyClass::Distance, DrawMage, 1, {0.38f, 0.9f}, 1.2f};
+            look = {"Mage", EnemyClass::Distance, DrawMage, 1, {0.38f, 0.9f}, 1.14f};
             look.motion.lunge = 0.07f;
             look.attack = Spell();
             look.attackFrom = {-0.24f, 0.8f};
@@ -231,14 +232,15 @@ EnemyLook LookOf(EnemyType type) {
             look = {"GoblinBoss",
                     EnemyClass::Melee,
                     [](Scene& s, SceneObject* f) { DrawGoblin(s, f, palette::GoblinBoss, true); },
-                    1.9f,
+                    1.8f,
                     {0.66f, 1.0f},
-                    1.62f,
+                    1.47f,
                     0.95f};
             look.motion.bobSquash = 0.04f;
             look.motion.bobPeriod = 0.6f;
             look.motion.lunge = 0.25f;
             look.motion.lungeTime = 0.34f;
+            look.numbersFrom = -0.5f;  // the boss is tall: its numbers start over its chest
             look.attack = Impact(palette::Coin);
             look.attack.count = 14;
             look.attackFrom = {-0.55f, 0.5f};
@@ -290,7 +292,8 @@ Handle<SceneObject> BuildEnemy(Scene& scene, SceneObject* parent, EnemyType type
     });
     enemy->_animator = animator;
     // Enemies are never healed: damage numbers only.
-    enemy->_characterHealthDisplay = BuildHealthDisplay(scene, root.Get(), {{0, look.barY}, look.barWidth});
+    enemy->_characterHealthDisplay = BuildHealthDisplay(
+        scene, root.Get(), {.at = {0, look.barY}, .width = look.barWidth, .numbersFrom = look.numbersFrom});
     return root;
 }
 

@@ -177,13 +177,22 @@ Handle<SceneObject> BuildPotion(Scene& scene, SceneObject* parent, float riseTim
     return o->Self();
 }
 
+// A weapon's range counts from its node's x. The nodes of the long-range weapons sit behind the hero,
+// by these distances, so that their longest range (with the poison's splash) ends where an enemy with
+// its health bar is still wholly on screen: nothing is hit before the player can see it.
+constexpr float kWandReachFrom = -2.8f;
+constexpr float kJavelinReachFrom = -1.35f;
+constexpr float kPoisonVialReachFrom = -3.3f;
+
+// The weapon's node at `reachFrom` along x from the hero; its fire point at `firePoint` from the
+// hero, where the hand is.
 template <class Weapon>
 Handle<Weapon> AddWeapon(Scene& scene, SceneObject* hero, const std::string& name, config::EquipmentType type,
-                         Vec2 firePoint, Handle<SceneObject>& firePointNode) {
-    auto node = Node(scene, name, hero);
+                         float reachFrom, Vec2 firePoint, Handle<SceneObject>& firePointNode) {
+    auto node = Node(scene, name, hero, {reachFrom, 0});
     auto weapon = node->AddComponent<Weapon>();
     weapon->_equipmentType = type;
-    firePointNode = Node(scene, "FirePoint", node.Get(), firePoint);
+    firePointNode = Node(scene, "FirePoint", node.Get(), firePoint - Vec2{reachFrom, 0});
     return weapon;
 }
 
@@ -192,13 +201,13 @@ void BuildWeapons(Scene& scene, SceneObject* heroObject, Hero& hero) {
     Handle<SceneObject> fire;
 
     auto wand = AddWeapon<MagicWandHeroEquipment>(scene, heroObject, "MagicWand", EquipmentType::MagicWand,
-                                                  {0.3f, 0.62f}, fire);
+                                                  kWandReachFrom, {0.3f, 0.62f}, fire);
     wand->_firePoint = fire;
     wand->_bulletTemplate = Template(BuildWandBolt);
     wand->_hitParticles = Burst(scene, "HitSparks", &wand->Owner(), Sparks(palette::Experience, 10));
 
     auto javelin = AddWeapon<JavelinHeroEquipment>(scene, heroObject, "Javelin", EquipmentType::Javelin,
-                                                   {0.28f, 0.58f}, fire);
+                                                   kJavelinReachFrom, {0.28f, 0.58f}, fire);
     javelin->_firePoint = fire;
     javelin->_cooldownToApplyDamage = 0.34f;  // the spear lands as the hit does
     javelin->_bulletTemplate = Template([](Scene& s, SceneObject* p) { return BuildJavelin(s, p, 0.34f); });
@@ -206,7 +215,7 @@ void BuildWeapons(Scene& scene, SceneObject* heroObject, Hero& hero) {
         Burst(scene, "HitSplinters", &javelin->Owner(), Sparks(palette::Secondary, 8, ParticleShape::Square));
 
     auto vial = AddWeapon<PoisonVialHeroEquipment>(scene, heroObject, "PoisonVial", EquipmentType::PoisonVial,
-                                                   {0.22f, 0.7f}, fire);
+                                                   kPoisonVialReachFrom, {0.22f, 0.7f}, fire);
     vial->_firePoint = fire;
     vial->_bulletTemplate = Template(BuildVial);
     ParticleBurstSettings cloud;
@@ -228,8 +237,8 @@ void BuildWeapons(Scene& scene, SceneObject* heroObject, Hero& hero) {
         "PoisonArea", {Effect::Fade(0.5f, 0.08f), Effect::Wait(0.45f), Effect::Fade(0, 0.5f)}));
     vial->_poisonArea = spread;
 
-    auto sword =
-        AddWeapon<SwordHeroEquipment>(scene, heroObject, "Sword", EquipmentType::Sword, {0.2f, 0.42f}, fire);
+    auto sword = AddWeapon<SwordHeroEquipment>(scene, heroObject, "Sword", EquipmentType::Sword, 0,
+                                               {0.2f, 0.42f}, fire);
     sword->_firePoint = fire;
     sword->_cooldownToApplyDamage = 0.2f;
     sword->_bulletTemplate = Template([](Scene& s, SceneObject* p) { return BuildSlash(s, p, 0.2f); });
@@ -237,7 +246,7 @@ void BuildWeapons(Scene& scene, SceneObject* heroObject, Hero& hero) {
         Burst(scene, "HitSparks", &sword->Owner(), Sparks(palette::TextPrimary, 10, ParticleShape::Square));
 
     auto potion = AddWeapon<ShurikenHeroEquipment>(scene, heroObject, "HealPotion", EquipmentType::HealPotion,
-                                                   {0, 1.55f}, fire);
+                                                   0, {0, 1.55f}, fire);
     potion->_firePoint = fire;
     potion->_cooldownToApplyDamage = 0.45f;  // the potion bursts as the heal lands
     potion->_bulletTemplate = Template([](Scene& s, SceneObject* p) { return BuildPotion(s, p, 0.45f); });
@@ -292,13 +301,18 @@ Handle<Hero> BuildHero(Scene& scene, SceneObject* parent, Vec2 position) {
     motion.lunge = -0.09f;  // the hero faces right
     motion.lungeTime = 0.2f;
     motion.recoil = -0.07f;
-    motion.topple = -85;  // falls backwards, to the left
+    // Falls on its back, sliding forward so that its head stays on screen, then lies faded.
+    motion.topple = -85;
+    motion.fallSlide = 0.3f;
+    motion.fallLift = 0.26f;
     motion.fadeTo = 0.55f;
+    motion.held = figure->FindChild("Sword")->Self();
+    motion.heldTurn = 40;  // the sword falls level with the body
     AnimateFigure(*animator, *figure, motion);
     hero->_animator = animator;
 
     // Three damage slots (enemies strike it together) and the heal number of its potion.
-    hero->_characterHealthDisplay = BuildHealthDisplay(scene, root.Get(), {{0, 1.28f}, 0.8f, 0.2f, 3, true});
+    hero->_characterHealthDisplay = BuildHealthDisplay(scene, root.Get(), {{0, 1.2f}, 0.8f, 0.2f, 3, true});
 
     // The trigger in front of the hero that enemies walk into.
     auto trigger = Node(scene, "MovementTrigger", root.Get(), {0.75f, 0.4f});

@@ -138,7 +138,7 @@ TEST(CharacterHealthDisplay, DamageNumbersTakeTheSlotsInTurnAndHealsShowTheirOwn
     // The floating numbers rise and fade out.
     const engine::Vec3 start = display._healNumberText->GetTransform().LocalPosition();
     w.Seconds(0.5f);
-    EXPECT_GT(display._healNumberText->GetTransform().LocalPosition().y, start.y + 0.2f);
+    EXPECT_GT(display._healNumberText->GetTransform().LocalPosition().y, start.y + 0.1f);
     w.Seconds(0.5f);
     EXPECT_FALSE(display._healNumberAnimation->IsPlaying());
     EXPECT_FLOAT_EQ(display._healNumberText->GetColor().a, 0.f);

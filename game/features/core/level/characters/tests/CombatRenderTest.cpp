@@ -8,15 +8,10 @@
 #include <vector>
 
 #include "CombatWorld.h"
+#include "OffscreenShots.h"
 #include "core/level/characters/CharacterTemplates.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/render/Screenshot.h"
 #include "palette/Palette.h"
-
-#ifndef CHARACTERS_TEST_ARTIFACT_DIR
-#define CHARACTERS_TEST_ARTIFACT_DIR "."
-#endif
 
 using namespace game;
 using namespace combattest;
@@ -64,23 +59,6 @@ Roster Fight() {
         {EquipmentType::HealPotion, 1, 3, 0.8f, 0, 0, 1, 0, 1},
     };
     return r;
-}
-
-// An offscreen display of that size; it draws the scene when asked to capture it.
-std::unique_ptr<engine::render::RenderSystem> Display(int width, int height) {
-    engine::render::RenderOptions options;
-    options.mode = engine::render::DisplayMode::Offscreen;
-    options.width = width;
-    options.height = height;
-    options.aspect = static_cast<float>(width) / static_cast<float>(height);
-    return std::make_unique<engine::render::RenderSystem>(options);
-}
-
-void Save(const engine::render::FrameImage& image, const std::string& name) {
-    std::string error;
-    EXPECT_TRUE(
-        engine::render::WritePng(std::string(CHARACTERS_TEST_ARTIFACT_DIR) + "/" + name, image, &error))
-        << error;
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ class CombatWorld {
   public:
     // The hero's x in the shipped level, and the x of its spawn lanes.
     static constexpr float kHeroX = -2.05f;
-    static constexpr float kLaneX = 3.4f;
+    static constexpr float kLaneX = 3.45f;
 
     explicit CombatWorld(const Roster& roster, float heroSpeed = 0, float step = 1.0f / 60.0f)
         : loop(step), _step(step) {
@@ -204,6 +204,12 @@ class CombatWorld {
         return level->EnemySpawner()->Owner().GetComponentsInChildren<game::Enemy>(true);
     }
 
+    game::HeroEquipment& WeaponOf(EquipmentType type) {
+        for (const auto& w : level->Hero()->_heroEquipments) {
+            if (w && w->_equipmentType == type) return *w;
+        }
+        throw std::logic_error("no such weapon on the hero");
+    }
     template <class Weapon>
     Weapon& WeaponOf() {
         for (const auto& w : level->Hero()->_heroEquipments) {

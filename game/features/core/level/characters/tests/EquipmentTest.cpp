@@ -89,9 +89,10 @@ TEST(HeroEquipment, ALockedWeaponWaitsForItsFirstLevelUp) {
 }
 
 TEST(HeroEquipment, EachWeaponHitsTheEnemiesItsQueryGives) {
-    // A on lane 0 one unit right of the hero, B on lane 1 two units right, C on lane 2 six units
-    // right, D on lane 2 half a unit left of the hero; each weapon with range 4 shoots once.
-    const std::vector<float> xs = {kHeroX + 1, kHeroX + 2, kHeroX + 6, kHeroX - 0.5f};
+    // A on lane 0 one unit right of where the weapon's range counts from, B on lane 1 two units
+    // right, C on lane 2 six units right, D on lane 2 half a unit left; each weapon with range 4
+    // shoots once.
+    const std::vector<float> offsets = {1, 2, 6, -0.5f};
     struct Case {
         const char* what;
         WeaponRow row;
@@ -113,6 +114,9 @@ TEST(HeroEquipment, EachWeaponHitsTheEnemiesItsQueryGives) {
         SCOPED_TRACE(c.what);
         CombatWorld w(Armed(c.row, {0, 1, 2, 2}));
         w.Start();
+        const float from = w.WeaponOf(c.row.type).GetTransform().Position().x;
+        std::vector<float> xs;
+        for (float offset : offsets) xs.push_back(from + offset);
         auto enemies = PlaceAll(w, xs);
         w.Seconds(1.2f);
         for (int i = 0; i < 4; ++i) {

@@ -1,7 +1,9 @@
 #pragma once
 // The builders of the combat area's characters, all procedural, in the game's palette:
 //  - BuildHero: the hero with its movement trigger, health bar and five weapons (wand, javelin,
-//    poison vial, sword, heal potion, in that order), each with its projectile and hit effects;
+//    poison vial, sword, heal potion, in that order), each with its projectile and hit effects; a
+//    weapon's range counts from its node, and the long-range weapons' nodes stand behind the hero so
+//    that none reaches an enemy before it is wholly on screen;
 //  - BuildEnemy: one enemy template per EnemyType, registered under EnemyTemplateKey(type) (the
 //    shipped EnemiesVisualsSettings names those keys). Each has its Enemy (with its EnemyClass),
 //    a trigger on character_layers::kEnemies, an animator, a hurt flasher and a health bar; the
