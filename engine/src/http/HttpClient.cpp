@@ -309,15 +309,14 @@ tasks::Task<HttpResponse> HttpClient::SendAsync(HttpRequest request, tasks::Canc
     co_return co_await task;
 }
 
-namespace testing {
-ScopedRefusedOption::ScopedRefusedOption(std::string option) {
+HttpClient::ScopedRefusedOption::ScopedRefusedOption(std::string option) {
     ENGINE_ASSERT_MAIN_THREAD();
     RefusedOption() = std::move(option);
 }
-ScopedRefusedOption::~ScopedRefusedOption() {
+
+HttpClient::ScopedRefusedOption::~ScopedRefusedOption() {
     RefusedOption().clear();
 }
-}  // namespace testing
 
 std::string EscapeQueryValue(std::string_view value) {
     static const char* hex = "0123456789ABCDEF";

@@ -94,23 +94,21 @@ class HttpClient {
     // every frame, so callers normally never need to.
     void Poll();
 
+    // Tests: while alive, the library refuses the setting named `option` ("CURLOPT_MAXREDIRS") in
+    // every request that any client starts, as a library built without it would.
+    class ScopedRefusedOption {
+      public:
+        explicit ScopedRefusedOption(std::string option);
+        ~ScopedRefusedOption();
+        ScopedRefusedOption(const ScopedRefusedOption&) = delete;
+        ScopedRefusedOption& operator=(const ScopedRefusedOption&) = delete;
+    };
+
     struct Impl;
 
   private:
     std::shared_ptr<Impl> _impl;
 };
-
-namespace testing {
-// While alive, the library refuses the setting named `option` ("CURLOPT_MAXREDIRS") in every
-// request that is started, as a library built without it would. Main thread only.
-class ScopedRefusedOption {
-  public:
-    explicit ScopedRefusedOption(std::string option);
-    ~ScopedRefusedOption();
-    ScopedRefusedOption(const ScopedRefusedOption&) = delete;
-    ScopedRefusedOption& operator=(const ScopedRefusedOption&) = delete;
-};
-}  // namespace testing
 
 // Percent-encodes a query value: everything but A-Z a-z 0-9 - _ . ~ becomes %XX.
 std::string EscapeQueryValue(std::string_view value);
