@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -88,30 +87,32 @@ InputScript InputScript::Parse(std::string_view text) {
 
 InputScript InputScript::Load(const std::string& path) {
     const std::string what = "the input script '" + path + "' ";
+    auto unreadable = [&] {
+        return std::runtime_error("cannot read " + what + "(" + std::strerror(errno) + ")");
+    };
     // Non-blocking, so that a FIFO is refused below instead of waiting for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("cannot read " + what + "(" + std::strerror(errno) + ")");
+    if (fd < 0) throw unreadable();
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throw std::runtime_error("cannot read " + what + "(" + std::strerror(errno) + ")");
+    if (::fstat(fd, &st) != 0) throw unreadable();
     if (!S_ISREG(st.st_mode)) throw std::runtime_error(what + "is not a regular file");
-    const std::string tooLarge = what + "is larger than 1 MiB (" + std::to_string(kMaxFileBytes) + " bytes)";
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) throw std::runtime_error(tooLarge);
-    // Read up to one byte past the limit: the file may grow after the check.
+    // Up to one byte past the limit: enough to refuse a larger file, whatever its size says.
     std::string text(kMaxFileBytes + 1, '\0');
     std::size_t size = 0;
     while (size < text.size()) {
         const ssize_t n = ::read(fd, text.data() + size, text.size() - size);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw std::runtime_error("cannot read " + what + "(" + std::strerror(errno) + ")");
+        if (n < 0) throw unreadable();
         if (n == 0) break;
         size += static_cast<std::size_t>(n);
     }
-    if (size > kMaxFileBytes) throw std::runtime_error(tooLarge);
+    if (size > kMaxFileBytes) {
+        throw std::runtime_error(what + "is larger than 1 MiB (" + std::to_string(kMaxFileBytes) + " bytes)");
+    }
     text.resize(size);
     return Parse(text);
 }
