@@ -8,8 +8,8 @@
 // symbolic link, dangling or not) fails with FileSystemError at once and never blocks.
 //
 // Private by construction: a file is created 0600 and a folder 0700 in the call that makes it,
-// narrowed by the umask and never widened. Nothing is reached through a symbolic link at its own
-// name or at its folder's (a planted link cannot move a file elsewhere).
+// narrowed by the umask and never widened. No file is opened, created, renamed or removed through a
+// symbolic link at its own name or at its folder's, so a planted link cannot move a file elsewhere.
 #include <chrono>
 #include <cstdint>
 #include <memory>
