@@ -32,6 +32,11 @@
 
 namespace {
 
+// Messages quote paths and file contents: shown with their control characters escaped.
+void PrintError(const std::string& message) {
+    std::fprintf(stderr, "peghero: %s\n", engine::log::EscapeControlCharacters(message).c_str());
+}
+
 game::ProcessorList LoadProcessorList() {
     auto asset = engine::assets::SettingsRegistry::Instance().Load(game::ApplicationEntryPointSettings::Key);
     auto settings = std::dynamic_pointer_cast<game::ApplicationEntryPointSettings>(asset);
@@ -41,11 +46,12 @@ game::ProcessorList LoadProcessorList() {
 
 int Run(const app::Options& options) {
     if (options.seed) engine::Random::Seed(*options.seed);
-    // Every module reaches its files through this one environment.
+    // Every module reaches its files through this one environment, in a folder only its user can use.
+    auto fileSystem = std::make_shared<engine::platform::PosixFileSystem>();
     auto environment = std::make_shared<engine::platform::Environment>(
-        std::make_shared<engine::platform::PosixFileSystem>(),
-        options.dataDir.empty() ? engine::platform::DataFolder::DefaultPath() : options.dataDir);
-    engine::platform::CreateDirectoriesDurably(environment->FileSystem(), environment->DataFolder());
+        fileSystem, engine::platform::DataFolder::Prepare(
+                        *fileSystem, options.dataDir.empty() ? engine::platform::DataFolder::DefaultPath()
+                                                             : options.dataDir));
     engine::prefs::StoredPreferences::Install(std::make_shared<engine::prefs::StoredPreferences>(
         environment->FileSystem(), environment->PathOf("prefs.json")));
 
@@ -109,9 +115,9 @@ int Run(const app::Options& options) {
     engine::prefs::StoredPreferences::Instance().Save();
     engine::prefs::StoredPreferences::Install(nullptr);
     if (screenshot && !shotTaken) {
-        std::fprintf(stderr, "peghero: no screenshot written: %s\n",
-                     shotError.empty() ? ("the run ended before frame " + std::to_string(shotFrame)).c_str()
-                                       : shotError.c_str());
+        PrintError(
+            "no screenshot written: " +
+            (shotError.empty() ? "the run ended before frame " + std::to_string(shotFrame) : shotError));
         return 1;
     }
     return 0;
@@ -123,7 +129,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     app::ParseResult parsed = app::ParseOptions(args);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "peghero: %s\n", parsed.error.c_str());
+        PrintError(parsed.error);
         return 2;
     }
     if (parsed.options.help) {
@@ -134,7 +140,7 @@ int main(int argc, char** argv) {
     try {
         return Run(parsed.options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "peghero: %s\n", e.what());
+        PrintError(e.what());
         return 1;
     }
 }

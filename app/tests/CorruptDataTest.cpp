@@ -1,29 +1,26 @@
 // The executable over each kind of damaged stored file: `peghero` runs headless, reaches the main
 // menu (its Play button can be pressed), names the damaged file on its log, and keeps every value
 // that could still be read.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "PegheroProcess.h"
 #include "device/DeviceData.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Gzip.h"
 #include "engine/testing/TempFolder.h"
 
-extern char** environ;
-
 namespace {
 
+using apptest::Peghero;
+using apptest::Read;
+using apptest::RunResult;
+using apptest::Write;
 using engine::platform::GzipCompress;
 using engine::platform::GzipDecompress;
 
@@ -40,45 +37,6 @@ const std::string kPrefsFile = R"({
   "QModules.GameConfiguration.ConfigData_Variant": {"type": "string", "value": "B"},
   "Nickname": {"type": "string", "value": "peg <3 & \"friends\""}
 })";
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-void Write(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
-
-// Runs the executable with `args` and its output (stdout and stderr) in a file.
-RunResult Peghero(const std::vector<std::string>& args, const std::string& outputFile) {
-    std::vector<std::string> all = {PEGHERO_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    RunResult run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.output = Read(outputFile);
-    return run;
-}
 
 struct Damage {
     const char* name;

@@ -102,6 +102,39 @@ TEST(DebugLog, TheStderrSinkWritesPlainTextWhenNotATerminal) {
     EXPECT_STREQ(line, "warning: [Game Configuration] Loading Variant: A\n");
 }
 
+TEST(DebugLog, TheStderrSinkEscapesControlCharactersSoThatMessagesCannotDriveTheTerminal) {
+    struct Case {
+        std::string message;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // A stored key that would retitle and clear the terminal.
+        {"key '\x1b]0;pwned\x07\x1b[2J' dropped", "key '\\x1b]0;pwned\\x07\\x1b[2J' dropped"},
+        {"two\nlines\r\n", "two\\nlines\\r\\n"},
+        {std::string("nul\0, \x01, \x1f and \x7f", 16), "nul\\x00, \\x01, \\x1f and \\x7f"},
+        {"a\ttab, a space, \xc3\xa9 and ~ stay", "a\ttab, a space, \xc3\xa9 and ~ stay"},
+        {"<color=#ff0000>\x1b[5m</color>", "\\x1b[5m"},
+    };
+    engine::testkit::TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string path = folder.Path() + "/stderr.txt";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        {
+            StderrTo redirect(fd);
+            DebugLog::Error(c.message);
+        }
+        ::close(fd);
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        char written[256] = {};
+        const std::size_t size = std::fread(written, 1, sizeof written - 1, file);
+        std::fclose(file);
+        EXPECT_EQ(std::string(written, size), "error: " + std::string(c.shown) + "\n");
+    }
+}
+
 TEST(DebugLog, TheStderrSinkShowsColourOnATerminal) {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminal";

@@ -27,13 +27,18 @@ ProcessWebPageOpener::ProcessWebPageOpener(std::vector<std::string> command) : _
 
 bool ProcessWebPageOpener::Open(const std::string& url) {
     if (_command.empty()) return false;
+    if (_command.front().empty() || _command.front().front() != '/') {
+        log::DebugLog::Warning("cannot start " + _command.front() +
+                               ": a web page is opened only by a program named by its absolute path");
+        return false;
+    }
     std::vector<std::string> args = _command;
     args.push_back(url);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
         log::DebugLog::Warning("cannot start " + _command.front() + ": " + std::strerror(rc));
         return false;

@@ -87,6 +87,12 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     return size * count;
 }
 
+// The setting that ScopedRefusedOption makes the library refuse (main thread only).
+std::string& RefusedOption() {
+    static std::string name;
+    return name;
+}
+
 HttpResponse Failure(std::string url, std::string error) {
     HttpResponse r;
     r.result = HttpResult::ConnectionError;
@@ -194,28 +200,39 @@ struct HttpClient::Impl : std::enable_shared_from_this<Impl> {
             return nullptr;
         }
         CURL* e = t->easy;
-        curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
-        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, options.allowPlainHttp ? "http,https" : "https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, options.maxRedirects);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!options.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, options.caFile.c_str());
-        curl_easy_setopt(e, CURLOPT_USERAGENT, "peghero");
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+        // Fails closed: a setting the library refuses (an https-only rule, a limit, verification)
+        // would leave the request less safe than this client promises, so it is not sent.
+        std::string refused;
+        auto set = [&](CURLoption option, const char* name, auto value) {
+            if (!refused.empty()) return;
+            const CURLcode code =
+                RefusedOption() == name ? CURLE_UNKNOWN_OPTION : curl_easy_setopt(e, option, value);
+            if (code != CURLE_OK) refused = std::string(name) + " (" + curl_easy_strerror(code) + ")";
+        };
+#define PEGHERO_SET_OPTION(option, value) set(option, #option, value)
+        PEGHERO_SET_OPTION(CURLOPT_URL, t->url.c_str());
+        PEGHERO_SET_OPTION(CURLOPT_PRIVATE, static_cast<void*>(t.get()));
+        PEGHERO_SET_OPTION(CURLOPT_ERRORBUFFER, static_cast<char*>(t->errorBuffer));
+        PEGHERO_SET_OPTION(CURLOPT_NOSIGNAL, 1L);
+        PEGHERO_SET_OPTION(CURLOPT_PROTOCOLS_STR, options.allowPlainHttp ? "http,https" : "https");
+        PEGHERO_SET_OPTION(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        PEGHERO_SET_OPTION(CURLOPT_FOLLOWLOCATION, 1L);
+        PEGHERO_SET_OPTION(CURLOPT_MAXREDIRS, options.maxRedirects);
+        PEGHERO_SET_OPTION(CURLOPT_SSL_VERIFYPEER, 1L);
+        PEGHERO_SET_OPTION(CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!options.caFile.empty()) PEGHERO_SET_OPTION(CURLOPT_CAINFO, options.caFile.c_str());
+        PEGHERO_SET_OPTION(CURLOPT_CONNECTTIMEOUT_MS,
+                           static_cast<long>(options.connectTimeoutSeconds) * 1000L);
+        const int total = request.timeoutSeconds > 0 ? request.timeoutSeconds : options.timeoutSeconds;
+        PEGHERO_SET_OPTION(CURLOPT_TIMEOUT_MS, static_cast<long>(total) * 1000L);
+        PEGHERO_SET_OPTION(CURLOPT_USERAGENT, "peghero");
+        PEGHERO_SET_OPTION(CURLOPT_WRITEFUNCTION, &OnBody);
+        PEGHERO_SET_OPTION(CURLOPT_WRITEDATA, static_cast<void*>(t.get()));
+        PEGHERO_SET_OPTION(CURLOPT_HEADERFUNCTION, &OnHeader);
+        PEGHERO_SET_OPTION(CURLOPT_HEADERDATA, static_cast<void*>(t.get()));
         t->maxBody = request.maxResponseBytes > 0 ? request.maxResponseBytes : options.maxResponseBytes;
         // Refused before the body arrives when the server announces its size.
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBody));
-        if (request.timeoutSeconds > 0) {
-            curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutSeconds) * 1000L);
-        }
+        PEGHERO_SET_OPTION(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBody));
         for (const auto& [name, value] : request.headers) {
             t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
         }
@@ -224,16 +241,26 @@ struct HttpClient::Impl : std::enable_shared_from_this<Impl> {
             std::string type =
                 request.contentType.empty() ? "application/x-www-form-urlencoded" : request.contentType;
             t->headers = curl_slist_append(t->headers, ("Content-Type: " + type).c_str());
-            curl_easy_setopt(e, CURLOPT_POST, 1L);
-            curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->requestBody.c_str());
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->requestBody.size()));
+            PEGHERO_SET_OPTION(CURLOPT_POST, 1L);
+            PEGHERO_SET_OPTION(CURLOPT_POSTFIELDS, t->requestBody.c_str());
+            PEGHERO_SET_OPTION(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->requestBody.size()));
         }
-        if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        if (t->headers) PEGHERO_SET_OPTION(CURLOPT_HTTPHEADER, t->headers);
+#undef PEGHERO_SET_OPTION
+        if (!refused.empty()) {
+            error = "the HTTP library refused the setting " + refused + ": the request was not sent";
+            return nullptr;
+        }
         return t;
     }
 };
 
 HttpClient::HttpClient(HttpClientOptions options) : _impl(std::make_shared<Impl>()) {
+    if (options.connectTimeoutSeconds <= 0 || options.timeoutSeconds <= 0) {
+        throw std::invalid_argument("An HTTP client needs positive connect and total time-outs");
+    }
+    if (options.maxRedirects < 0)
+        throw std::invalid_argument("An HTTP client needs a redirect limit of 0 or more");
     GlobalInitOnce();
     _impl->options = std::move(options);
     _impl->multi = curl_multi_init();
@@ -280,6 +307,15 @@ tasks::Task<HttpResponse> HttpClient::SendAsync(HttpRequest request, tasks::Canc
         if (auto i = weak.lock()) i->Cancel(easy);
     });
     co_return co_await task;
+}
+
+HttpClient::ScopedRefusedOption::ScopedRefusedOption(std::string option) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    RefusedOption() = std::move(option);
+}
+
+HttpClient::ScopedRefusedOption::~ScopedRefusedOption() {
+    RefusedOption().clear();
 }
 
 std::string EscapeQueryValue(std::string_view value) {

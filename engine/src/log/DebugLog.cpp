@@ -29,7 +29,7 @@ void WriteStderr(const DebugLogEntry& entry) {
     // Asked at every line: stderr may be redirected while the process runs.
     const bool colour = ::isatty(STDERR_FILENO) == 1 && !std::getenv("NO_COLOR");
     std::fprintf(stderr, "%s%s\n", kPrefix[static_cast<int>(entry.type)],
-                 RenderRichText(entry.message, colour).c_str());
+                 RenderRichText(EscapeControlCharacters(entry.message), colour).c_str());
 }
 
 int HexDigit(char c) {
@@ -85,6 +85,27 @@ std::string RenderRichText(std::string_view message, bool colour) {
         out.push_back(message[i++]);
     }
     if (colour && !open.empty()) out += "\x1b[39m";
+    return out;
+}
+
+std::string EscapeControlCharacters(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 0x20 && u != 0x7f) || u == '\t') {
+            out.push_back(c);
+        } else if (u == '\n') {
+            out += "\\n";
+        } else if (u == '\r') {
+            out += "\\r";
+        } else {
+            out += "\\x";
+            out.push_back(kHex[u >> 4]);
+            out.push_back(kHex[u & 15]);
+        }
+    }
     return out;
 }
 

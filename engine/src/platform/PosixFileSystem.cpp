@@ -5,47 +5,37 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "engine/platform/FileSystem.h"
 
 namespace engine::platform {
 namespace {
+// Private to the owner from the call that creates them; the umask may narrow these further.
+constexpr mode_t kFileMode = 0600;
+constexpr mode_t kFolderMode = 0700;
+
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int err = errno) {
     throw FileSystemError(what + " '" + path + "': " + std::strerror(err));
 }
 
-[[noreturn]] void NotRegular(const std::string& path, mode_t mode) {
-    const char* kind = S_ISDIR(mode)                      ? "a directory"
-                       : S_ISLNK(mode)                    ? "a symbolic link"
-                       : S_ISFIFO(mode)                   ? "a FIFO"
-                       : S_ISSOCK(mode)                   ? "a socket"
-                       : (S_ISCHR(mode) || S_ISBLK(mode)) ? "a device"
-                                                          : "something else";
-    throw FileSystemError("cannot open '" + path + "': it is " + kind + ", not a regular file");
+const char* KindOf(mode_t mode) {
+    return S_ISREG(mode)                      ? "a regular file"
+           : S_ISDIR(mode)                    ? "a directory"
+           : S_ISLNK(mode)                    ? "a symbolic link"
+           : S_ISFIFO(mode)                   ? "a FIFO"
+           : S_ISSOCK(mode)                   ? "a socket"
+           : (S_ISCHR(mode) || S_ISBLK(mode)) ? "a device"
+                                              : "something else";
 }
 
-// Opens a regular file: never through a symbolic link at the end of the path, and never waiting for
-// the other end of a FIFO or for a device (O_NONBLOCK has no effect on regular files).
-int OpenRegular(const std::string& path, int flags, mode_t mode = 0644) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
-    if (fd < 0) {
-        const int err = errno;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) NotRegular(path, st.st_mode);
-        Fail("cannot open", path, err);
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        Fail("cannot stat", path, err);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        NotRegular(path, st.st_mode);
-    }
-    return fd;
+[[noreturn]] void NotRegular(const std::string& path, mode_t mode) {
+    throw FileSystemError("cannot open '" + path + "': it is " + KindOf(mode) + ", not a regular file");
+}
+
+// The last part of a path.
+std::string NameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 class Fd {
@@ -67,6 +57,64 @@ class Fd {
   private:
     int _fd;
 };
+
+// The folder that holds a path, opened without following a symbolic link at the folder's name, so
+// that what is done through it stays in the folder the path names. A folder that is a symbolic link
+// is refused; one that cannot be opened otherwise leaves IsOpen false and its errno in Error.
+class Parent {
+  public:
+    explicit Parent(const std::string& path)
+        : _folder(DirectoryOf(path)),
+          _name(NameOf(path)),
+          _fd(::open(_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {
+        if (_fd.IsOpen()) return;
+        _error = errno;
+        struct stat st {};
+        if ((_error == ELOOP || _error == ENOTDIR) && ::lstat(_folder.c_str(), &st) == 0 &&
+            S_ISLNK(st.st_mode)) {
+            throw FileSystemError("cannot use '" + path + "': its folder '" + _folder +
+                                  "' is a symbolic link, which is not followed");
+        }
+    }
+    bool IsOpen() const { return _fd.IsOpen(); }
+    int Error() const { return _error; }
+    int Handle() const { return _fd.get(); }
+    const char* Name() const { return _name.c_str(); }
+
+  private:
+    std::string _folder;
+    std::string _name;
+    Fd _fd;
+    int _error = 0;
+};
+
+// Opens a regular file: never through a symbolic link at its name or at its folder's, and never
+// waiting for the other end of a FIFO or for a device (O_NONBLOCK has no effect on regular files).
+// A file it creates is private from the start.
+int OpenRegular(const std::string& path, int flags) {
+    Parent parent(path);
+    if (!parent.IsOpen()) Fail("cannot open", path, parent.Error());
+    const int fd =
+        ::openat(parent.Handle(), parent.Name(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, kFileMode);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        if (::fstatat(parent.Handle(), parent.Name(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+            NotRegular(path, st.st_mode);
+        Fail("cannot open", path, err);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        Fail("cannot stat", path, err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        NotRegular(path, st.st_mode);
+    }
+    return fd;
+}
 
 void WriteFully(int fd, std::string_view data, const std::string& path) {
     while (!data.empty()) {
@@ -111,6 +159,10 @@ std::unique_ptr<IWritableFile> PosixFileSystem::NewWritableFile(const std::strin
 
 std::unique_ptr<IWritableFile> PosixFileSystem::NewAppendableFile(const std::string& path) {
     return std::make_unique<PosixWritableFile>(path, OpenRegular(path, O_WRONLY | O_CREAT | O_APPEND));
+}
+
+std::unique_ptr<IWritableFile> PosixFileSystem::NewExclusiveFile(const std::string& path) {
+    return std::make_unique<PosixWritableFile>(path, OpenRegular(path, O_WRONLY | O_CREAT | O_EXCL));
 }
 
 FileType PosixFileSystem::GetFileType(const std::string& path) {
@@ -162,20 +214,36 @@ std::vector<std::string> PosixFileSystem::ReadAllLines(const std::string& path) 
 }
 
 void PosixFileSystem::Delete(const std::string& path) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) Fail("cannot delete", path);
+    Parent parent(path);
+    if (!parent.IsOpen()) {
+        if (parent.Error() == ENOENT) return;
+        Fail("cannot delete", path, parent.Error());
+    }
+    if (::unlinkat(parent.Handle(), parent.Name(), 0) != 0 && errno != ENOENT) Fail("cannot delete", path);
 }
 
 void PosixFileSystem::Replace(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) Fail("cannot rename to '" + to + "'", from);
+    Parent source(from);
+    Parent target(to);
+    const std::string what = "cannot rename to '" + to + "'";
+    if (!source.IsOpen()) Fail(what, from, source.Error());
+    if (!target.IsOpen()) Fail(what, from, target.Error());
+    if (::renameat(source.Handle(), source.Name(), target.Handle(), target.Name()) != 0) Fail(what, from);
 }
 
 void PosixFileSystem::Move(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
-    if (errno != EINVAL && errno != ENOSYS) Fail("cannot move to '" + to + "'", from);
+    Parent source(from);
+    Parent target(to);
+    const std::string what = "cannot move to '" + to + "'";
+    if (!source.IsOpen()) Fail(what, from, source.Error());
+    if (!target.IsOpen()) Fail(what, from, target.Error());
+    if (::renameat2(source.Handle(), source.Name(), target.Handle(), target.Name(), RENAME_NOREPLACE) == 0)
+        return;
+    if (errno != EINVAL && errno != ENOSYS) Fail(what, from);
     // Where the file system cannot refuse a target in the rename itself: link + unlink refuses an
     // existing target without a window in which both names are gone.
-    if (::link(from.c_str(), to.c_str()) != 0) Fail("cannot move to '" + to + "'", from);
-    if (::unlink(from.c_str()) != 0) Fail("cannot remove after move", from);
+    if (::linkat(source.Handle(), source.Name(), target.Handle(), target.Name(), 0) != 0) Fail(what, from);
+    if (::unlinkat(source.Handle(), source.Name(), 0) != 0) Fail("cannot remove after move", from);
 }
 
 std::uint64_t PosixFileSystem::FileSize(const std::string& path) {
@@ -198,15 +266,38 @@ void PosixFileSystem::Fsync(const std::string& path) {
 }
 
 void PosixFileSystem::FsyncDirectory(const std::string& directory) {
-    Fd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.IsOpen()) Fail("cannot open", directory);
+    Fd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.IsOpen()) {
+        const int err = errno;
+        struct stat st {};
+        if (::lstat(directory.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+            throw FileSystemError("cannot open '" + directory + "': it is " + KindOf(st.st_mode) +
+                                  ", not a folder");
+        }
+        Fail("cannot open", directory, err);
+    }
     if (::fsync(fd.get()) != 0) Fail("cannot fsync", directory);
 }
 
 void PosixFileSystem::CreateDirectories(const std::string& directory) {
-    std::error_code ec;
-    std::filesystem::create_directories(directory, ec);
-    if (ec) throw FileSystemError("cannot create '" + directory + "': " + ec.message());
+    if (directory.empty()) throw FileSystemError("cannot create a folder without a name");
+    // Each missing part is made here, at the folders' mode: a library call would make it 0777 less
+    // the umask.
+    for (std::size_t end = directory.find('/', 1);; end = directory.find('/', end + 1)) {
+        const std::string part = directory.substr(0, end);
+        if (::mkdir(part.c_str(), kFolderMode) != 0 && errno != EEXIST) {
+            const int err = errno;
+            struct stat st {};
+            if (::stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) Fail("cannot create", part, err);
+        }
+        if (end == std::string::npos) break;
+    }
+    struct stat st {};
+    if (::lstat(directory.c_str(), &st) != 0) Fail("cannot create", directory);
+    if (!S_ISDIR(st.st_mode)) {
+        throw FileSystemError("cannot create '" + directory + "': it is " + KindOf(st.st_mode) +
+                              (S_ISLNK(st.st_mode) ? ", which is not followed" : ", not a folder"));
+    }
 }
 
 void PosixFileSystem::SetMode(const std::string& path, unsigned mode) {
@@ -237,6 +328,12 @@ std::unique_ptr<IWritableFile> IFileSystem::NewWritableFile(const std::string& p
 std::unique_ptr<IWritableFile> IFileSystem::NewAppendableFile(const std::string& path) {
     Append(path, {});
     return std::make_unique<WholeFileWritable>(*this, path);
+}
+
+std::unique_ptr<IWritableFile> IFileSystem::NewExclusiveFile(const std::string& path) {
+    if (GetFileType(path) != FileType::Missing)
+        throw FileSystemError("cannot create '" + path + "': something is already there");
+    return NewWritableFile(path);
 }
 
 FileType IFileSystem::GetFileType(const std::string& path) {
@@ -276,12 +373,15 @@ void CreateDirectoriesDurably(IFileSystem& fs, const std::string& directory) {
     for (auto it = created.rbegin(); it != created.rend(); ++it) fs.FsyncDirectory(DirectoryOf(*it));
 }
 
-void WriteFileAtomically(IFileSystem& fs, const std::string& path, std::string_view data, unsigned mode) {
+void WriteFileAtomically(IFileSystem& fs, const std::string& path, std::string_view data) {
     const std::string temp = path + ".tmp";
+    // A temp file left by an interrupted write is not reused: it may not be ours, nor private.
+    fs.Delete(temp);
     try {
-        fs.WriteAll(temp, data);
-        fs.SetMode(temp, mode);
-        fs.Fsync(temp);
+        auto file = fs.NewExclusiveFile(temp);
+        file->Append(data);
+        file->Sync();
+        file->Close();
         fs.Replace(temp, path);
     } catch (...) {
         try {

@@ -11,7 +11,6 @@ namespace engine::platform {
 namespace {
 
 constexpr const char* kDeclaration = "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n";
-constexpr unsigned kFileMode = 0600;
 // The document holds every text in its escaped form, exactly as in the file: references are decoded
 // by XmlUnescape when a value is read, whitespace-only text is kept and "\r" is not folded into "\n".
 constexpr unsigned kParseOptions =
@@ -181,7 +180,7 @@ class SharedPreferencesFile final : public ISharedPreferences,
         _document.save(writer, "    ", kSaveOptions, pugi::encoding_utf8);
         try {
             CreateDirectoriesDurably(*_fs, DirectoryOf(_path));
-            WriteFileAtomically(*_fs, _path, text, kFileMode);
+            WriteFileAtomically(*_fs, _path, text);
         } catch (const std::exception& e) {
             throw FileSystemError("Shared preferences '" + _path +
                                   "' could not be written; the values stay in memory: " + e.what());

@@ -1,9 +1,13 @@
 #include "engine/ui/InputScript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <stdexcept>
 
 namespace engine::ui {
@@ -82,11 +86,35 @@ InputScript InputScript::Parse(std::string_view text) {
 }
 
 InputScript InputScript::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read the input script " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str());
+    const std::string what = "the input script '" + path + "' ";
+    auto unreadable = [&] {
+        return std::runtime_error("cannot read " + what + "(" + std::strerror(errno) + ")");
+    };
+    // Non-blocking, so that a FIFO is refused below instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw unreadable();
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw unreadable();
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error(what + "is not a regular file");
+    // Up to one byte past the limit: enough to refuse a larger file, whatever its size says.
+    std::string text(kMaxFileBytes + 1, '\0');
+    std::size_t size = 0;
+    while (size < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + size, text.size() - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw unreadable();
+        if (n == 0) break;
+        size += static_cast<std::size_t>(n);
+    }
+    if (size > kMaxFileBytes) {
+        throw std::runtime_error(what + "is larger than 1 MiB (" + std::to_string(kMaxFileBytes) + " bytes)");
+    }
+    text.resize(size);
+    return Parse(text);
 }
 
 std::vector<ScriptedPress> InputScript::TakeDue(long long frame) {

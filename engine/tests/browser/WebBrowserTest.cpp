@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include "engine/browser/WebBrowser.h"
 #include "engine/log/DebugLog.h"
+#include "engine/testing/TempFolder.h"
 
 namespace engine::browser {
 namespace {
@@ -71,6 +74,22 @@ TEST(ProcessWebPageOpenerTest, PassesTheAddressAsOneUninterpretedArgument) {
     }
     EXPECT_EQ(got, url);
     EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+TEST(ProcessWebPageOpenerTest, AProgramIsNeverLookedUpInPath) {
+    // A program called like the opener, first in PATH: it must not be the one that runs.
+    testkit::TempFolder dir{"opener"};
+    const std::string fake = dir.Path() + "/xdg-open";
+    std::ofstream(fake) << "#!/bin/sh\ntouch '" << dir.Path() << "/ran'\n";
+    std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    ::setenv("PATH", dir.Path().c_str(), 1);
+    log::ScopedLogCapture capture;
+    const bool opened = ProcessWebPageOpener({"xdg-open"}).Open("https://example.org");
+    ::setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(capture.Contains(log::LogType::Warning, "only by a program named by its absolute path"));
 }
 
 TEST(ProcessWebPageOpenerTest, AMissingProgramFailsWithAWarning) {

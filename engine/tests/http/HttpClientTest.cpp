@@ -1,7 +1,14 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
+#include <vector>
 
 #include "engine/http/HttpClient.h"
 #include "engine/tasks/CancellationToken.h"
@@ -44,6 +51,40 @@ std::string TempDir(const std::string& name) {
     std::filesystem::create_directories(dir);
     return dir.string();
 }
+
+// A loopback port whose listener never accepts and whose queue is full, so that a new connection
+// is never made (its handshake goes unanswered) until the client gives up.
+class UnansweredLoopbackPort {
+  public:
+    UnansweredLoopbackPort() {
+        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (_listener < 0 || ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(_listener, 0) != 0 ||
+            ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            throw std::runtime_error("cannot listen on the loopback interface");
+        }
+        _port = ntohs(address.sin_port);
+        for (int i = 0; i < 3; ++i) {  // fill the queue
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            _fillers.push_back(fd);
+        }
+    }
+    ~UnansweredLoopbackPort() {
+        for (int fd : _fillers) ::close(fd);
+        ::close(_listener);
+    }
+    int Port() const { return _port; }
+
+  private:
+    int _listener = -1;
+    int _port = 0;
+    std::vector<int> _fillers;
+};
 
 class HttpClientTest : public ::testing::Test {
   protected:
@@ -107,6 +148,75 @@ TEST_F(HttpClientTest, ConnectionFailuresAndTimeOutsAreConnectionErrorsWithoutSt
     }
     EXPECT_EQ(stalled.response->failure, HttpFailure::TimedOut);
     server.ReleaseStalls();
+}
+
+TEST_F(HttpClientTest, EveryRequestHasAConnectTimeOutAndATotalOne) {
+    server.Routes().Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+        server.Stall();
+        res.set_content("late", "text/plain");
+    });
+    server.Start();
+    UnansweredLoopbackPort unanswered;
+    struct Case {
+        const char* name;
+        std::string url;
+        int connectTimeout;
+        int totalTimeout;
+    };
+    // Neither request sets a time-out of its own: the client's ends each, long before the other
+    // one would.
+    const Case cases[] = {
+        {"a connection that is never made", "http://127.0.0.1:" + std::to_string(unanswered.Port()) + "/", 1,
+         600},
+        {"a response that never comes", server.BaseUrl() + "/stall", 600, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpClientOptions options = LoopbackOptions();
+        options.connectTimeoutSeconds = c.connectTimeout;
+        options.timeoutSeconds = c.totalTimeout;
+        HttpClient client(options);
+        Outcome out;
+        tasks::Forget(Send(client, {HttpMethod::Get, c.url}, out));
+        ASSERT_TRUE(RunFramesUntil(
+            loop, [&] { return out.Done(); }, std::chrono::seconds(30)));
+        EXPECT_EQ(out.response->result, HttpResult::ConnectionError);
+        EXPECT_EQ(out.response->failure, HttpFailure::TimedOut) << out.response->error;
+    }
+    server.ReleaseStalls();
+    for (auto [connect, total] : {std::pair{0, 60}, std::pair{10, 0}, std::pair{-1, 60}}) {
+        HttpClientOptions options;
+        options.connectTimeoutSeconds = connect;
+        options.timeoutSeconds = total;
+        EXPECT_THROW(HttpClient{options}, std::invalid_argument) << connect << " " << total;
+    }
+}
+
+TEST_F(HttpClientTest, ARequestWhoseSettingsTheLibraryRefusesIsNotSent) {
+    server.Routes().Get("/target", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("sent", "text/plain");
+    });
+    server.Start();
+    HttpClientOptions options = LoopbackOptions();
+    options.caFile = "/nonexistent/ca.pem";  // set, so that its refusal can be tried; never read
+    HttpClient client(options);
+    // The settings that keep a request safe; any other is checked the same way.
+    for (const char* option :
+         {"CURLOPT_PROTOCOLS_STR", "CURLOPT_REDIR_PROTOCOLS_STR", "CURLOPT_FOLLOWLOCATION",
+          "CURLOPT_MAXREDIRS", "CURLOPT_SSL_VERIFYPEER", "CURLOPT_SSL_VERIFYHOST", "CURLOPT_CAINFO",
+          "CURLOPT_CONNECTTIMEOUT_MS", "CURLOPT_TIMEOUT_MS", "CURLOPT_MAXFILESIZE_LARGE"}) {
+        SCOPED_TRACE(option);
+        HttpClient::ScopedRefusedOption refused(option);
+        Outcome out;
+        tasks::Forget(Send(client, {HttpMethod::Get, server.BaseUrl() + "/target"}, out));
+        ASSERT_TRUE(out.Done());  // refused before anything was sent
+        EXPECT_EQ(out.response->result, HttpResult::ConnectionError);
+        EXPECT_NE(out.response->error.find(std::string("refused the setting ") + option), std::string::npos)
+            << out.response->error;
+        EXPECT_NE(out.response->error.find("the request was not sent"), std::string::npos);
+    }
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(client.InFlightCount(), 0u);
 }
 
 TEST_F(HttpClientTest, BodiesBeyondTheLimitAreRefusedAsTheyArrive) {

@@ -1,9 +1,12 @@
 // Scripted presses: the file format, and presses on named objects and at window points.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "UiTestSupport.h"
+#include "engine/testing/TempFolder.h"
 #include "engine/ui/InputScript.h"
 
 namespace engine::ui {
@@ -49,6 +52,45 @@ TEST(InputScriptParse, RejectsMalformedLinesNamingThem) {
         }
     }
     EXPECT_THROW(InputScript::Load("no/such/script.txt"), std::runtime_error);
+}
+
+TEST(InputScriptLoad, ReadsOnlyRegularFilesOfAtMostOneMebibyte) {
+    testkit::TempFolder folder{"input-script"};
+    const std::string dir = folder.Path();
+    const std::string press = "1 @PlayButton\n";
+    auto fill = [&](const std::string& name, std::size_t size) {
+        std::string text = press;
+        text.resize(size, '\n');
+        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+        return dir + "/" + name;
+    };
+    const std::string atLimit = fill("at-limit.txt", InputScript::kMaxFileBytes);
+    EXPECT_EQ(InputScript::Load(atLimit).Presses().size(), 1u);
+    std::filesystem::create_symlink(atLimit, dir + "/link.txt");  // a name the player chose for it
+    EXPECT_EQ(InputScript::Load(dir + "/link.txt").Presses().size(), 1u);
+
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "is not a regular file"},    // endless
+        {dir + "/fifo", "is not a regular file"},  // would wait for a writer
+        {dir, "is not a regular file"},
+        {fill("over-limit.txt", InputScript::kMaxFileBytes + 1), "is larger than 1 MiB (1048576 bytes)"},
+        {dir + "/missing.txt", "cannot read the input script"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            InputScript::Load(c.path);
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("'" + c.path + "'"), std::string::npos) << e.what();
+        }
+    }
 }
 
 using ScriptedInputTest = UiFixture;

@@ -1,5 +1,6 @@
 #include "sdk/recording/CallRecorder.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/log/DebugLog.h"
@@ -16,8 +17,31 @@ std::string CallRecorder::OutboxPath(const std::string& dataFolder, std::string_
 
 std::string CallRecorder::Redact(std::string_view secret) {
     if (secret.empty()) return {};
+    // A prefix of a short secret would be most or all of it.
+    if (secret.size() <= 4) return "...";
     return std::string(secret.substr(0, 4)) + "...";
 }
+
+namespace {
+// Cuts the members named in `secrets` wherever they are nested. A secret that is not text (a
+// number, an object of fields) has no prefix worth showing and is cut whole.
+void RedactIn(nlohmann::ordered_json& value, const std::vector<std::string>& secrets) {
+    if (value.is_array()) {
+        for (auto& item : value) RedactIn(item, secrets);
+        return;
+    }
+    if (!value.is_object()) return;
+    for (auto& [key, member] : value.items()) {
+        if (std::find(secrets.begin(), secrets.end(), key) == secrets.end()) {
+            RedactIn(member, secrets);
+        } else if (member.is_string()) {
+            member = CallRecorder::Redact(member.get_ref<const std::string&>());
+        } else if (!member.is_null()) {
+            member = "...";
+        }
+    }
+}
+}  // namespace
 
 void CallRecorder::Record(std::string name, nlohmann::ordered_json arguments,
                           const std::vector<std::string>& secrets) {
@@ -25,10 +49,7 @@ void CallRecorder::Record(std::string name, nlohmann::ordered_json arguments,
     RecordedCall call{++_sequence, std::move(name), std::move(arguments)};
     if (_fileSystem && !_outboxPath.empty()) {
         nlohmann::ordered_json shown = call.Arguments;
-        for (const auto& key : secrets) {
-            auto it = shown.find(key);
-            if (it != shown.end() && it->is_string()) *it = Redact(it->get_ref<const std::string&>());
-        }
+        RedactIn(shown, secrets);
         nlohmann::ordered_json line = {{"seq", call.Sequence},
                                        {"time", engine::platform::UtcClock::NowUnixMilliseconds()},
                                        {"call", call.Name},

@@ -32,9 +32,33 @@ TEST(Recording, Hello) {
 }
 
 TEST(Recording, SecretsShowOnlyAShortPrefix) {
-    EXPECT_EQ(CallRecorder::Redact(""), "");
-    EXPECT_EQ(CallRecorder::Redact("abc"), "abc...");
-    EXPECT_EQ(CallRecorder::Redact("0123456789abcdef"), "0123...");
+    struct Case {
+        const char* secret;
+        const char* shown;
+    };
+    // A short secret shows none of itself: its prefix would be all of it.
+    for (const Case& c : {Case{"", ""}, Case{"a", "..."}, Case{"abcd", "..."}, Case{"abcde", "abcd..."},
+                          Case{"0123456789abcdef", "0123..."}}) {
+        EXPECT_EQ(CallRecorder::Redact(c.secret), c.shown) << c.secret;
+    }
+}
+
+TEST(Recording, TheOutboxCutsSecretsAtEveryDepthAndKeepsThemWholeInMemory) {
+    auto fs = std::make_shared<FaultInjectingFileSystem>();
+    CallRecorder recorder(fs, CallRecorder::OutboxPath("/data", "attribution"));
+    const Json arguments = {
+        {"appToken", "abc"},
+        {"config", {{"appToken", "abcdef123456"}, {"level", "info"}, {"ids", {{{"userId", 12345}}}}}},
+        {"userId", {{"kind", "device"}, {"value", "d3v1c3"}}},
+        {"pushToken", nullptr},
+        {"eventToken", "w4tch3"}};
+    recorder.Record("initSdk", arguments, {"appToken", "userId", "pushToken"});
+    EXPECT_EQ(recorder.Calls("initSdk")[0].Arguments, arguments);
+    const auto lines = fs->ReadAllLines("/data/sdk_outbox/attribution.jsonl");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Json::parse(lines[0])["args"].dump(),
+              R"({"appToken":"...","config":{"appToken":"abcd...","level":"info","ids":[{"userId":"..."}]},)"
+              R"("userId":"...","pushToken":null,"eventToken":"w4tch3"})");
 }
 
 TEST(Recording, AnOutboxThatCannotBeWrittenIsReportedOnceAndCallsAreStillKept) {

@@ -17,11 +17,14 @@ class IWebPageOpener {
 };
 
 // Starts a program with posix_spawn and an argument vector (never a shell): the command followed
-// by the address as one argument. The child is reaped in the background.
+// by the address as one argument. The program is named by its absolute path and never looked up in
+// PATH, where another program could stand in for it; a command that is not an absolute path is
+// refused with a warning. The child is reaped in the background.
 class ProcessWebPageOpener final : public IWebPageOpener {
   public:
-    // Default command: {"xdg-open"}, looked up in PATH.
-    explicit ProcessWebPageOpener(std::vector<std::string> command = {"xdg-open"});
+    static constexpr const char* DefaultProgram = "/usr/bin/xdg-open";
+
+    explicit ProcessWebPageOpener(std::vector<std::string> command = {DefaultProgram});
     bool Open(const std::string& url) override;
 
   private:

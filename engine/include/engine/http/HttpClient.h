@@ -5,10 +5,12 @@
 // no request blocks a frame.
 //
 // Safety: TLS peer and host verification are always on; only https addresses are accepted unless
-// the options allow plain http (loopback tests); redirects are followed only to https addresses.
-// A request with a time-out fails as a connection error once it has taken longer. A response body
-// larger than the request's limit (or the client's) is refused as it arrives, without keeping more of
-// it, as a data-processing error.
+// the options allow plain http (loopback tests); redirects are followed only to https addresses,
+// and only as many as the options allow. Every setting of the library is checked: a request whose
+// settings the library refuses is not sent and fails as a connection error naming the setting.
+// Every request has a connect time-out and a total one (its own, or the client's), and fails as a
+// connection error once either has passed. A response body larger than the request's limit (or the
+// client's) is refused as it arrives, without keeping more of it, as a data-processing error.
 //
 // Lifetime: destroying the client, cancelling a request's token or shutting the scheduler down
 // ends the affected requests with OperationCanceledException. Main thread only.
@@ -32,7 +34,7 @@ struct HttpRequest {
     std::string body;         // sent for POST
     std::string contentType;  // for POST; "application/x-www-form-urlencoded" when empty
     std::vector<std::pair<std::string, std::string>> headers;
-    int timeoutSeconds = 0;            // 0: no time-out of the request's own
+    int timeoutSeconds = 0;            // 0: the client's total time-out
     std::size_t maxResponseBytes = 0;  // 0: the client's limit
 };
 
@@ -69,10 +71,15 @@ struct HttpClientOptions {
     long maxRedirects = 5;
     // The largest response body a request takes unless it sets a limit of its own.
     std::size_t maxResponseBytes = 16 * 1024 * 1024;
+    // How long a connection may take to be made, and a whole request when it sets no time-out of
+    // its own. Both must be positive.
+    int connectTimeoutSeconds = 10;
+    int timeoutSeconds = 60;
 };
 
 class HttpClient {
   public:
+    // Throws std::invalid_argument for a time-out that is not positive or a negative redirect limit.
     explicit HttpClient(HttpClientOptions options = {});
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -86,6 +93,16 @@ class HttpClient {
     // Drives the transfers and completes the finished ones; the client's own routine calls it
     // every frame, so callers normally never need to.
     void Poll();
+
+    // Tests: while alive, the library refuses the setting named `option` ("CURLOPT_MAXREDIRS") in
+    // every request that any client starts, as a library built without it would.
+    class ScopedRefusedOption {
+      public:
+        explicit ScopedRefusedOption(std::string option);
+        ~ScopedRefusedOption();
+        ScopedRefusedOption(const ScopedRefusedOption&) = delete;
+        ScopedRefusedOption& operator=(const ScopedRefusedOption&) = delete;
+    };
 
     struct Impl;
 

@@ -45,6 +45,10 @@ class DebugLog {
 // close, the plain text when false. Any other text, other tags included, stays as it is.
 std::string RenderRichText(std::string_view message, bool colour);
 
+// `text` with its control characters made visible: "\n", "\r" and "\xHH" for the others below
+// 0x20 and for 0x7F; a tab stays as it is, and so does everything else.
+std::string EscapeControlCharacters(std::string_view text);
+
 // Captures every entry while alive; restores the previous sink when destroyed.
 class ScopedLogCapture {
   public:

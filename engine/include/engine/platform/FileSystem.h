@@ -6,6 +6,10 @@
 //
 // Files are regular files: opening anything else at a path (a directory, a FIFO, a device, a
 // symbolic link, dangling or not) fails with FileSystemError at once and never blocks.
+//
+// Private by construction: a file is created 0600 and a folder 0700 in the call that makes it,
+// narrowed by the umask and never widened. No file is opened, created, renamed or removed through a
+// symbolic link at its own name or at its folder's, so a planted link cannot move a file elsewhere.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -45,6 +49,9 @@ class IFileSystem {
     virtual std::unique_ptr<IWritableFile> NewWritableFile(const std::string& path);
     // Opens `path` for appending, creating it when missing.
     virtual std::unique_ptr<IWritableFile> NewAppendableFile(const std::string& path);
+    // Creates `path` and keeps it open for writing; fails when anything is already there, so the
+    // file is one this call made. The default checks GetFileType, then calls NewWritableFile.
+    virtual std::unique_ptr<IWritableFile> NewExclusiveFile(const std::string& path);
     // Regular, Directory or Other for whatever is at `path`; Missing when nothing is. The default
     // answers Regular for anything that Exists.
     virtual FileType GetFileType(const std::string& path);
@@ -77,6 +84,7 @@ class PosixFileSystem final : public IFileSystem {
   public:
     std::unique_ptr<IWritableFile> NewWritableFile(const std::string& path) override;
     std::unique_ptr<IWritableFile> NewAppendableFile(const std::string& path) override;
+    std::unique_ptr<IWritableFile> NewExclusiveFile(const std::string& path) override;
     FileType GetFileType(const std::string& path) override;
     bool Exists(const std::string& path) override;
     void WriteAll(const std::string& path, std::string_view data) override;
@@ -90,6 +98,7 @@ class PosixFileSystem final : public IFileSystem {
     FileTime CreationTime(const std::string& path) override;
     void Fsync(const std::string& path) override;
     void FsyncDirectory(const std::string& directory) override;
+    // Each folder it makes is 0700; a symbolic link at `directory` is refused, not followed.
     void CreateDirectories(const std::string& directory) override;
     void SetMode(const std::string& path, unsigned mode) override;
 };
@@ -102,7 +111,8 @@ std::string DirectoryOf(const std::string& path);
 // one it created, so that a file made durable inside it later does not vanish with its folder.
 void CreateDirectoriesDurably(IFileSystem& fs, const std::string& directory);
 // Writes `data` to `path` atomically: a temp file beside it, fsync, rename over, fsync of the folder.
-void WriteFileAtomically(IFileSystem& fs, const std::string& path, std::string_view data,
-                         unsigned mode = 0644);
+// The temp file is made afresh (NewExclusiveFile, after removing a stale one), so it is private from
+// its first byte and never a file someone else left there.
+void WriteFileAtomically(IFileSystem& fs, const std::string& path, std::string_view data);
 
 }  // namespace engine::platform

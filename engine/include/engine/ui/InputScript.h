@@ -6,6 +6,7 @@
 //                          the line): an interface element, or a world object seen by the main camera
 // <frame> is Time::FrameCount() of the frame whose input phase makes the press (the first frame is 1).
 // Presses go through the normal routing, so an overlay that blocks input stops them.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,10 @@ class InputScript {
     InputScript() = default;
     // Throws std::invalid_argument("input script line <n>: <reason>") for a malformed line.
     static InputScript Parse(std::string_view text);
-    // Reads and parses a file; throws std::runtime_error when it cannot be read.
+    // The largest script file Load reads.
+    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+    // Reads and parses a file; throws std::runtime_error, naming the file, when it cannot be read,
+    // is not a regular file or is larger than kMaxFileBytes.
     static InputScript Load(const std::string& path);
 
     const std::vector<ScriptedPress>& Presses() const { return _presses; }

@@ -4,7 +4,8 @@
 // line to the outbox file: {"seq":1,"time":<Unix ms>,"call":"<name>","args":{...}}.
 //
 // Secrets (app tokens, keys, device ids) are kept whole in memory, where tests can check them, and
-// written to the outbox only as a short prefix (see Redact). A failing outbox write is reported once
+// written to the outbox only as a short prefix (see Redact), at whatever depth of the arguments
+// they are. A failing outbox write is reported once
 // to the debug log and never reaches the caller. Safe from any thread.
 #include <cstdint>
 #include <memory>
@@ -33,11 +34,13 @@ class CallRecorder {
 
     // The outbox of a service in a data folder: "<dataFolder>/sdk_outbox/<service>.jsonl".
     static std::string OutboxPath(const std::string& dataFolder, std::string_view service);
-    // What the outbox shows of a secret: its first 4 characters and "...", or "" for "".
+    // What the outbox shows of a secret: its first 4 characters and "...", only "..." for one of 4
+    // characters or fewer, and "" for "".
     static std::string Redact(std::string_view secret);
 
-    // Records one call. The members of `arguments` named in `secrets` (strings) are redacted in
-    // the outbox line.
+    // Records one call. The members named in `secrets`, in `arguments` or in any object nested in
+    // them, are redacted in the outbox line: text as Redact shows it, any other value but null as
+    // "...".
     void Record(std::string name, nlohmann::ordered_json arguments = nlohmann::ordered_json::object(),
                 const std::vector<std::string>& secrets = {});
 
