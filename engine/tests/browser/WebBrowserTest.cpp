@@ -59,8 +59,8 @@ TEST_F(WebBrowserTest, OnlyHttpsAddressesAreOpened) {
 TEST(ProcessWebPageOpenerTest, PassesTheAddressAsOneUninterpretedArgument) {
     // The command is a test double that writes its last argument to a file; the address carries
     // shell syntax that must reach it untouched.
-    const std::string out = std::filesystem::absolute("browser_test_arg.txt").string();
-    std::filesystem::remove(out);
+    testkit::TempFolder dir{"opener-arg"};
+    const std::string out = dir.Path() + "/arg.txt";
     ProcessWebPageOpener opener({"/bin/sh", "-c", "printf '%s' \"$1\" > '" + out + "'", "sh"});
     const std::string url = "https://example.org/a;touch${IFS}pwned$(id)&b='c'";
     ASSERT_TRUE(opener.Open(url));
@@ -74,6 +74,7 @@ TEST(ProcessWebPageOpenerTest, PassesTheAddressAsOneUninterpretedArgument) {
     }
     EXPECT_EQ(got, url);
     EXPECT_FALSE(std::filesystem::exists("pwned"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/pwned"));
 }
 
 TEST(ProcessWebPageOpenerTest, AProgramIsNeverLookedUpInPath) {
