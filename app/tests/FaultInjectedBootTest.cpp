@@ -136,6 +136,11 @@ TEST(FaultInjectedBoot, EveryMutatingCallCanFailAndTheMenuIsStillReachedWithNoth
                     EXPECT_EQ(next.token, kToken);
                     EXPECT_TRUE(next.record == FieldsOf(120) || next.record == FieldsOf(150))
                         << "high score " << next.record.highScore;
+                    // A record the faulted boot read (rather than starting fresh) is the one the
+                    // next boot reads: no later recovery overturns it.
+                    if (faulted.record != GameFields{}) {
+                        EXPECT_EQ(next.record, faulted.record) << "high score " << faulted.record.highScore;
+                    }
                     EXPECT_EQ(next.variant, "B");
                     EXPECT_EQ(next.background, 2);
                 } else {

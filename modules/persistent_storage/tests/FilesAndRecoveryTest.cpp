@@ -166,6 +166,8 @@ TEST_F(OnDisk, MoveAsideKeepsAnUnreadableValueUnderItsOwnName) {
     EXPECT_EQ(Await(loop, store->MoveAsideAsync("Key", OperationPriority::High)), OperationResult(true, ""));
     EXPECT_EQ(Files(), (Names{"Key.corrupt"}));
     EXPECT_EQ(fs->ReadAll(Path("Key.corrupt")), "not gzip");
+    Restart(Fs::RebootKind::PowerLoss);  // answered once the rename is on disk
+    EXPECT_EQ(Files(), (Names{"Key.corrupt"}));
     EXPECT_EQ(Read("Key"), OperationResult(false, ""));
     EXPECT_EQ(Await(loop, store->MoveAsideAsync("Key", OperationPriority::High)), OperationResult(true, ""));
 }
@@ -486,6 +488,20 @@ TEST_F(OnDisk, WhatAKilledProcessLeftUnsyncedIsOnDiskBeforeTheNextOneAnswers) {
         Restart(Fs::RebootKind::PowerLoss);
         EXPECT_EQ(Read("Key"), c.readAfterPowerLoss);
     }
+}
+
+TEST_F(OnDisk, AProcessSyncsTheFolderOnceAndThenOnlyAfterChangingANameAValueDependsOn) {
+    ASSERT_TRUE(Write("Key", kOld).IsCompleted);  // its folder sync counts
+    std::uint64_t calls = fs->MutatingCallCount();
+    EXPECT_EQ(Read("Key"), kReadsOld);
+    EXPECT_EQ(Read("Missing"), OperationResult(false, ""));
+    EXPECT_EQ(fs->MutatingCallCount(), calls);
+    Reopen();
+    calls = fs->MutatingCallCount();
+    EXPECT_EQ(Read("Key"), kReadsOld);
+    EXPECT_EQ(fs->AppliedCalls().back(), "FsyncDirectory /data");
+    EXPECT_EQ(Read("Key"), kReadsOld);
+    EXPECT_EQ(fs->MutatingCallCount(), calls + 1);
 }
 
 TEST_F(OnDisk, APromotedTemporaryFileIsSyncedBeforeItsRename) {
