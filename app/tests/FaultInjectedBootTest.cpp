@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "GameHarness.h"
@@ -15,6 +18,7 @@
 #include "engine/platform/Md5.h"
 #include "installation_token/api/InstallationTokenProvider.h"
 #include "main_menu/MainMenuState.h"
+#include "user_properties/api/UserPropertiesService.h"
 
 using apptest::GameHarness;
 using engine::platform::FaultInjectingFileSystem;
@@ -136,6 +140,11 @@ TEST(FaultInjectedBoot, EveryMutatingCallCanFailAndTheMenuIsStillReachedWithNoth
                     EXPECT_EQ(next.token, kToken);
                     EXPECT_TRUE(next.record == FieldsOf(120) || next.record == FieldsOf(150))
                         << "high score " << next.record.highScore;
+                    // A record the faulted boot read (rather than starting fresh) is the one the
+                    // next boot reads: no later recovery overturns it.
+                    if (faulted.record != GameFields{}) {
+                        EXPECT_EQ(next.record, faulted.record) << "high score " << faulted.record.highScore;
+                    }
                     EXPECT_EQ(next.variant, "B");
                     EXPECT_EQ(next.background, 2);
                 } else {
@@ -149,4 +158,61 @@ TEST(FaultInjectedBoot, EveryMutatingCallCanFailAndTheMenuIsStillReachedWithNoth
             }
         }
     }
+}
+
+TEST(FaultInjectedBoot, ARecoveryRefusedAtBootLeavesEveryRecordAsItWasForTheNextLaunch) {
+    using engine::platform::GzipCompress;
+    using engine::platform::Md5Hex;
+    auto fs = std::make_shared<Fs>();
+    ReturningPlayer(*fs);
+    // Each of the store's records with a newer value that a cut-off write left complete.
+    const std::pair<std::string, std::string> others[] = {
+        {"deferred_events",
+         "[{\"EventData\":{\"EventName\":\"LAUNCH_SESSION_COMPLETED\",\"Parameters\":{}},"
+         "\"TargetProxies\":1}]"},
+        {"user_properties_data", "Session:{}\n"},
+    };
+    for (const auto& [key, newer] : others) {
+        fs->PutDurable(kFolder + "/" + key, GzipCompress("[]"));
+        fs->PutDurable(kFolder + "/" + key + ".pertmp", GzipCompress(newer));
+        fs->PutDurable(kFolder + "/" + key + ".per", "contentHash:" + Md5Hex(newer) + "\n");
+    }
+    std::map<std::string, std::string> before;
+    for (const auto& name : fs->List(kFolder)) before[name] = fs->ReadAll(kFolder + "/" + name);
+
+    // The disk refuses the first rename of every temporary file: the reads that would recover
+    // them fail; their owners then leave the records alone and save nothing over them.
+    auto refused = std::make_shared<std::set<std::string>>();
+    auto mutex = std::make_shared<std::mutex>();
+    fs->SetHook([refused, mutex](const Fs::Call& call) {
+        if ((call.op != "Replace" && call.op != "Move") || !call.path.ends_with(".pertmp")) return;
+        std::lock_guard lock(*mutex);
+        if (refused->insert(call.path).second) throw engine::platform::FileSystemError("I/O error");
+    });
+    {
+        GameHarness h(kFolder, GameHarness::Display::None, fs);
+        h.Start();
+        ASSERT_TRUE(h.RunUntil([&] {
+            auto* menu = h.CurrentState<game::MainMenuState>();
+            auto properties = h.Entry() && h.Entry()->Context()
+                                  ? h.Service<qmodules::user_properties::UserPropertiesService>()
+                                  : nullptr;
+            return menu && menu->Screen() && properties && properties->IsInitialized();
+        }));
+        h.PauseAndResume();  // every owner saves what it holds
+        h.Stop();
+    }
+    fs->SetHook(nullptr);
+    EXPECT_EQ(refused->size(), 3u);
+    for (const auto& [name, bytes] : before) {
+        if (name.starts_with("DeviceData") || name.starts_with("deferred_events") ||
+            name.starts_with("user_properties_data")) {
+            ASSERT_TRUE(fs->Exists(kFolder + "/" + name)) << name;
+            EXPECT_EQ(fs->ReadAll(kFolder + "/" + name), bytes) << name;
+        }
+    }
+
+    fs->Reboot(Fs::RebootKind::ProcessKill);
+    const Boot next = BootToMenu(fs);
+    EXPECT_EQ(next.record, FieldsOf(150));  // recovered once the disk is back
 }

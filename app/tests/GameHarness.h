@@ -5,6 +5,7 @@
 // environment, as the executable does. With Display::Offscreen every frame is also drawn, at 450 x
 // 975, through the offscreen renderer.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ class GameHarness {
                          std::shared_ptr<engine::platform::IFileSystem> fs = nullptr)
         : _environment(std::make_shared<engine::platform::Environment>(
               fs ? std::move(fs) : std::make_shared<engine::platform::PosixFileSystem>(),
-              dataDir.empty() ? _temp.Path() : dataDir)) {
+              dataDir.empty() ? _temp.emplace().Path() : dataDir)) {
         _prefs = std::make_shared<engine::prefs::StoredPreferences>(_environment->FileSystem(),
                                                                     _environment->PathOf("prefs.json"));
         engine::prefs::StoredPreferences::Install(_prefs);
@@ -168,7 +169,8 @@ class GameHarness {
         return n;
     }
 
-    engine::testkit::TempFolder _temp;
+    // Made only when no data folder is given: a process that dies never removes it.
+    std::optional<engine::testkit::TempFolder> _temp;
     std::shared_ptr<engine::platform::Environment> _environment;
     std::shared_ptr<engine::prefs::StoredPreferences> _prefs;
     std::unique_ptr<app::ServiceStandIns> _standIns;

@@ -28,6 +28,7 @@
 #include "core/services/perks/PerksService.h"
 #include "device/DeviceDataProvider.h"
 #include "engine/core/MainThread.h"
+#include "engine/platform/FaultInjectingFileSystem.h"
 #include "timer/TimerHandler.h"
 
 using apptest::GameHarness;
@@ -135,7 +136,9 @@ TEST_P(MainThreadChecksDeathTest, ACallFromAnotherThreadStopsADebugBuild) {
     const OffThreadCall& entry = GetParam();
     EXPECT_DEATH(
         {
-            GameHarness h;
+            // Its files in memory: the dying process removes no folder it made.
+            GameHarness h("/data", GameHarness::Display::None,
+                          std::make_shared<engine::platform::FaultInjectingFileSystem>());
             const CoreGameplayContext* run = StartRun(h);
             if (!run) {
                 std::fprintf(stderr, "the run was not reached\n");

@@ -10,7 +10,7 @@
 //
 // Ratios come from one run, repetitions interleaved, pinned to one core. Sync times swing between
 // runs on a shared disk, so the single writes want many short repetitions, e.g.:
-//   taskset -c 3 bench_persistent_storage --benchmark_repetitions=41 --benchmark_min_time=0.1 \
+//   taskset -c 3 bench_persistent_storage --benchmark_repetitions=41 --benchmark_min_time=0.1
 //     --benchmark_enable_random_interleaving=true --benchmark_filter=_Write
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -98,9 +98,9 @@ void BM_ByHand_Write(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Record(i).size()));
 }
 
-// The by-hand write plus the store's journal beside it, kept in the store's order (first line, temp
-// file, second line, close, sync, rename, folder sync, journal removal): what the store's format
-// costs on this file system, whatever the store does around it.
+// The by-hand write plus the store's journal beside it, kept in the store's order (first line
+// appended, temp file, second line, close, sync, rename, folder sync, journal removal): what the
+// store's format costs on this file system, whatever the store does around it.
 void BM_ByHandWithJournal_Write(benchmark::State& state) {
     engine::testkit::TempFolder folder("peghero-bench");
     PosixFileSystem fs;
@@ -111,7 +111,7 @@ void BM_ByHandWithJournal_Write(benchmark::State& state) {
     for (auto _ : state) {
         const std::string value = Record(++i);
         const std::string compressed = engine::platform::GzipCompress(value);
-        auto journal = fs.NewWritableFile(journalPath);
+        auto journal = fs.NewAppendableFile(journalPath);
         journal->Append(std::string(PersistentStorage::ContentHashKey) + ":" +
                         engine::platform::Md5Hex(value) + "\n");
         auto file = fs.NewWritableFile(temp);

@@ -7,23 +7,14 @@
 #include "engine/log/DebugLog.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/prefs/StoredPreferences.h"
+#include "engine/testing/TempFolder.h"
 
 using namespace engine;
 
-namespace {
-std::string TempDir() {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("peghero-prefs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
-}  // namespace
-
 TEST(StoredPreferences, RoundTripsThroughTheFile) {
+    testkit::TempFolder folder{"prefs"};
     platform::PosixFileSystem fs;
-    const std::string path = TempDir() + "/prefs.json";
+    const std::string path = folder.Path() + "/prefs.json";
     {
         prefs::StoredPreferences p(fs, path);
         p.SetInt("BackgroundNum", 2);
@@ -64,6 +55,11 @@ TEST(StoredPreferences, EveryEntryThatReadsIsKeptAndTheFileAsItWasIsKeptAside) {
                       R"({"type": "int", "value": "two"})");
     std::string outOfRange = kGoodFile;
     outOfRange.replace(outOfRange.find(R"("value": 2})"), 11, R"("value": 3000000000})");
+    // Numbers that are no int, or no int in its range, whatever their notation.
+    const auto withCount = [](const std::string& number) {
+        std::string text = kGoodFile;
+        return text.replace(text.find(R"("value": 2})"), 11, "\"value\": " + number + "}");
+    };
     std::string hugeFloat = kGoodFile;
     hugeFloat.replace(hugeFloat.find("0.5"), 3, "1e300");
     std::string nested = kGoodFile;
@@ -74,6 +70,10 @@ TEST(StoredPreferences, EveryEntryThatReadsIsKeptAndTheFileAsItWasIsKeptAside) {
     const Case cases[] = {
         {"an entry of the wrong type", wrongType, allButCount, "dropped 'BackgroundNum'"},
         {"an int out of range", outOfRange, allButCount, "dropped 'BackgroundNum'"},
+        {"an int below its range", withCount("-2147483649"), allButCount, "dropped 'BackgroundNum'"},
+        {"an int of 1e300", withCount("1e300"), allButCount, "dropped 'BackgroundNum'"},
+        {"an int of -1e300", withCount("-1e300"), allButCount, "dropped 'BackgroundNum'"},
+        {"an int with a fraction", withCount("2.5"), allButCount, "dropped 'BackgroundNum'"},
         {"a float out of range",
          hugeFloat,
          {"BackgroundNum", "QModules.GameConfiguration.ConfigData_Variant", "ZLast"},
@@ -92,9 +92,9 @@ TEST(StoredPreferences, EveryEntryThatReadsIsKeptAndTheFileAsItWasIsKeptAside) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        testkit::TempFolder folder{"prefs"};
         platform::PosixFileSystem fs;
-        const std::string dir = TempDir();
-        const std::string path = dir + "/prefs.json";
+        const std::string path = folder.Path() + "/prefs.json";
         fs.WriteAll(path, c.text);
         log::ScopedLogCapture capture;
         std::vector<std::string> present;
@@ -122,8 +122,9 @@ TEST(StoredPreferences, EveryEntryThatReadsIsKeptAndTheFileAsItWasIsKeptAside) {
 }
 
 TEST(StoredPreferences, AStringThatIsNotUtf8DoesNotKeepTheOthersFromBeingSaved) {
+    testkit::TempFolder folder{"prefs"};
     platform::PosixFileSystem fs;
-    const std::string path = TempDir() + "/prefs.json";
+    const std::string path = folder.Path() + "/prefs.json";
     {
         prefs::StoredPreferences p(fs, path);
         p.SetInt("BackgroundNum", 3);
@@ -139,9 +140,9 @@ TEST(StoredPreferences, AStringThatIsNotUtf8DoesNotKeepTheOthersFromBeingSaved) 
 }
 
 TEST(StoredPreferences, AFileThatCannotBeReadIsNeverSavedOver) {
+    testkit::TempFolder folder{"prefs"};
     platform::PosixFileSystem fs;
-    const std::string dir = TempDir();
-    const std::string path = dir + "/prefs.json";
+    const std::string path = folder.Path() + "/prefs.json";
     std::filesystem::create_directory(path);  // a directory in its place: reading it fails
     log::ScopedLogCapture capture;
     prefs::StoredPreferences p(fs, path);

@@ -79,6 +79,19 @@ std::string TextOf(pugi::xml_node entry) {
     return text;
 }
 
+// A string entry holding more than one text (elements or CDATA mixed in, as only a damaged file has
+// them) is reduced to the one text it reads as: a rewrite's indentation would otherwise enter the
+// mixed content and change the value that the next load reads.
+void FlattenStringEntries(pugi::xml_node map) {
+    for (pugi::xml_node entry : map.children("string")) {
+        pugi::xml_node only = entry.first_child();
+        if (!only || (only.type() == pugi::node_pcdata && !only.next_sibling())) continue;
+        const std::string text = TextOf(entry);
+        while (entry.first_child()) entry.remove_child(entry.first_child());
+        if (!text.empty()) entry.append_child(pugi::node_pcdata).set_value(XmlEscape(text).c_str());
+    }
+}
+
 class SharedPreferencesFile final : public ISharedPreferences,
                                     public std::enable_shared_from_this<SharedPreferencesFile> {
   public:
@@ -147,6 +160,7 @@ class SharedPreferencesFile final : public ISharedPreferences,
             LoadedTreeCheck check;
             if (result && parsed.child("map") && parsed.traverse(check)) {
                 _document.reset(parsed);
+                FlattenStringEntries(_document.child("map"));
                 return;
             }
             reason = !result                ? result.description()

@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "engine/http/HttpClient.h"
 #include "engine/tasks/CancellationToken.h"
 #include "engine/testing/LoopbackHttpServer.h"
+#include "engine/testing/TempFolder.h"
 #include "engine/testing/TestLoop.h"
 
 using namespace engine;
@@ -42,14 +42,6 @@ tasks::Task<void> Send(HttpClient& client, HttpRequest request, Outcome& out,
     } catch (const tasks::OperationCanceledException&) {
         out.cancelled = true;
     }
-}
-
-std::string TempDir(const std::string& name) {
-    auto dir =
-        std::filesystem::temp_directory_path() / ("peghero-http-" + name + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
 }
 
 // A loopback port whose listener never accepts and whose queue is full, so that a new connection
@@ -318,8 +310,8 @@ TEST_F(HttpClientTest, FrameLoopShutdownEndsPendingRequests) {
 }
 
 TEST(HttpClientTls, VerifiesThePeerAndTheHostName) {
-    const auto dir = TempDir("tls");
-    const auto cert = testkit::MakeSelfSignedCertificate(dir, {"localhost"}, {"127.0.0.1"});
+    const testkit::TempFolder dir{"http-tls"};
+    const auto cert = testkit::MakeSelfSignedCertificate(dir.Path(), {"localhost"}, {"127.0.0.1"});
     LoopbackHttpServer server(cert.certFile, cert.keyFile);
     server.Routes().Get("/secure", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("secret", "text/plain");
@@ -331,8 +323,8 @@ TEST(HttpClientTls, VerifiesThePeerAndTheHostName) {
     HttpClientOptions trusting;
     trusting.caFile = cert.certFile;
     HttpClient withCa(trusting);
-    const auto otherDir = TempDir("tls-other");
-    const auto otherCert = testkit::MakeSelfSignedCertificate(otherDir, {"elsewhere.test"}, {});
+    const testkit::TempFolder otherDir{"http-tls-other"};
+    const auto otherCert = testkit::MakeSelfSignedCertificate(otherDir.Path(), {"elsewhere.test"}, {});
     HttpClientOptions wrongHost;  // trusted authority, but the certificate names another host
     wrongHost.caFile = otherCert.certFile;
 
@@ -357,8 +349,6 @@ TEST(HttpClientTls, VerifiesThePeerAndTheHostName) {
     EXPECT_EQ(trusted.response->result, HttpResult::Success);
     EXPECT_EQ(trusted.response->failure, HttpFailure::None);
     EXPECT_EQ(trusted.response->body, "secret");
-    std::filesystem::remove_all(dir);
-    std::filesystem::remove_all(otherDir);
 }
 
 TEST(EscapeQueryValue, KeepsUnreservedCharactersOnly) {

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/log/DebugLog.h"
@@ -131,6 +133,36 @@ TEST_F(SharedPreferencesTest, FilesWrittenBeforeEscapingStillRead) {
     auto prefs = Open();
     EXPECT_EQ(prefs->GetString("a&b", std::nullopt), "x\r\n\ty <> \"q\" \x01");
     EXPECT_EQ(prefs->GetString("c", std::nullopt), "<raw> &amp;");
+}
+
+TEST_F(SharedPreferencesTest, AStringEntryHoldingMoreThanTextReadsTheSameAfterARewrite) {
+    // Damaged entries: elements, CDATA and line ends mixed into the text, which a rewrite's
+    // indentation must not reach.
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"nested", "a<b>inner</b>c"},
+        {"nested only", "<b>inner</b>"},
+        {"nested deeper", "\n  x<b><c>y</c>\n</b>  z\n"},
+        {"empty element", "before<br/>after"},
+        {"cdata and text", "t<![CDATA[<raw>]]>u<i/>"},
+        {"cdata only", "<![CDATA[ spaced ]]>"},
+        {"whitespace around", "  <b/>  "},
+    };
+    std::string file = "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n<map>\n";
+    for (const auto& [name, content] : entries)
+        file += "    <string name=\"" + name + "\">" + content + "</string>\n";
+    WriteFile(file + "</map>\n");
+    auto prefs = Open();
+    std::map<std::string, std::optional<std::string>> before;
+    for (const auto& entry : entries) before[entry.first] = prefs->GetString(entry.first, std::nullopt);
+    EXPECT_EQ(before["nested"], "ac");
+    EXPECT_EQ(before["cdata and text"], "t<raw>u");
+    for (int rewrite = 0; rewrite < 2; ++rewrite) {
+        prefs->Edit()->PutString("InstallationToken", std::to_string(rewrite)).Apply();
+        prefs = Open();
+        for (const auto& entry : entries) {
+            EXPECT_EQ(prefs->GetString(entry.first, std::nullopt), before[entry.first]) << entry.first;
+        }
+    }
 }
 
 TEST_F(SharedPreferencesTest, SingleQuotedAttributesSurviveARewrite) {

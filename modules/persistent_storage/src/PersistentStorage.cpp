@@ -327,6 +327,7 @@ void PersistentStorage::ProcessWriteRun() {
         if (anyRenamed) {
             try {
                 _fileSystem->FsyncDirectory(_storagePath);
+                _namesDurable = true;
             } catch (const std::runtime_error& e) {
                 for (auto& write : run) {
                     if (write.renamed) FailWrite(write, e);
@@ -334,8 +335,9 @@ void PersistentStorage::ProcessWriteRun() {
             }
         }
         // The values are in place; a journal left behind never decides anything without a
-        // temporary file, and the next operation on the key removes it. Removed after the folder
-        // sync, so that the sync carries only what the values need.
+        // temporary file, and the next write appends behind it and removes it. Removed after the
+        // folder sync, which it need not wait for: whether it comes back after a power loss or
+        // not, no value depends on it.
         for (auto& write : run) {
             if (write.failed) continue;
             try {
@@ -402,9 +404,9 @@ void PersistentStorage::PrepareWrite(WriteInProgress& write) {
     write.metadataFilePath = GetMetadataFilePath(key);
     EnsureFolder();
     write.mainType = RegularOrMissing(write.mainFilePath);
-    // Leftovers of the store's own scratch names go, whatever they are (a directory cannot, and
-    // fails the write): a reused temporary file would keep its old creation time. A leftover
-    // journal that is a regular file is truncated below, so that its lines never mix with ours.
+    // A leftover temporary file goes, whatever it is (a directory cannot, and fails the write): a
+    // reused one would keep its old creation time. A leftover journal is appended to, never
+    // rewritten: its older lines stay before ours, and a line of ours always comes later.
     if (_fileSystem->GetFileType(write.tempFilePath) != FileType::Missing) DeleteFile(write.tempFilePath);
     const std::string utf8 = ToValidUtf8(*write.operation.Data);
     if (utf8.size() > _maxValueBytes) {
@@ -416,13 +418,13 @@ void PersistentStorage::PrepareWrite(WriteInProgress& write) {
     const std::string compressed = _compressor->Compress(utf8);
     std::unique_ptr<engine::platform::IWritableFile> journal;
     try {
-        journal = _fileSystem->NewWritableFile(write.metadataFilePath);
+        journal = _fileSystem->NewAppendableFile(write.metadataFilePath);
     } catch (const FileSystemError&) {
         // Only what is not a regular file goes, and only then is the journal opened again.
         const FileType type = _fileSystem->GetFileType(write.metadataFilePath);
         if (type == FileType::Missing || type == FileType::Regular) throw;
         DeleteFile(write.metadataFilePath);
-        journal = _fileSystem->NewWritableFile(write.metadataFilePath);
+        journal = _fileSystem->NewAppendableFile(write.metadataFilePath);
     }
     journal->Append(JournalLine(ContentHashKey, engine::platform::Md5Hex(utf8)));
     write.tempFile = _fileSystem->NewWritableFile(write.tempFilePath);
@@ -452,23 +454,11 @@ void PersistentStorage::HandleReadOperation(Operation& operation) {
     const std::string metadataFilePath = GetMetadataFilePath(key);
     OperationError kind = OperationError::Io;
     try {
-        _namesChanged = false;
-        if (_fileSystem->GetFileType(tempFilePath) != FileType::Missing) {
-            try {
-                Recover(key, mainFilePath, tempFilePath, metadataFilePath);
-            } catch (const std::runtime_error& e) {
-                // An unfinished write was never answered; its leftovers may wait for a later read.
-                _logger.LogWarning(
-                    "Leftover files of key: {0} could not be used and were left as they are: {1} Reading "
-                    "the main file.",
-                    key, MessageOf(e));
-            }
-        } else if (_fileSystem->GetFileType(metadataFilePath) == FileType::Regular) {
-            // A journal describes a temporary file; without one it is stale.
-            DeleteQuietly(metadataFilePath);
-        }
-        // What recovery decided holds after a power loss too before anything is answered.
-        if (_namesChanged) _fileSystem->FsyncDirectory(_storagePath);
+        // Any failure of the recovery fails the read and leaves the files for the next one: an
+        // answer from the main file now could be overturned by the recovery that succeeds later.
+        if (_fileSystem->GetFileType(tempFilePath) != FileType::Missing)
+            Recover(key, mainFilePath, tempFilePath, metadataFilePath);
+        MakeNamesDurable();
         if (RegularOrMissing(mainFilePath) == FileType::Missing) {
             _logger.LogWarning("Main file not found for key: {0}.", key);
             operation.TaskSource.TrySetResult(OperationResult(false, ""));
@@ -490,8 +480,16 @@ void PersistentStorage::HandleReadOperation(Operation& operation) {
 
 void PersistentStorage::Recover(const std::string& key, const std::string& mainFilePath,
                                 const std::string& tempFilePath, const std::string& metadataFilePath) {
+    // A leftover that is not a regular file can never be promoted: the main file is read.
+    const auto unusable = [&](const std::string& path, FileType type) {
+        _logger.LogWarning(
+            "Leftover files of key: {0} could not be used and were left as they are: {1} Reading the main "
+            "file.",
+            key, NotRegularMessage(path, type));
+    };
     if (const FileType tempType = _fileSystem->GetFileType(tempFilePath); tempType != FileType::Regular) {
-        throw FileSystemError(NotRegularMessage(tempFilePath, tempType));
+        unusable(tempFilePath, tempType);
+        return;
     }
     const FileType mainType = RegularOrMissing(mainFilePath);
     const FileTime tempTime = _fileSystem->CreationTime(tempFilePath);
@@ -512,8 +510,10 @@ void PersistentStorage::Recover(const std::string& key, const std::string& mainF
         DeleteFile(tempFilePath);
         return;
     }
-    if (metadataType != FileType::Regular)
-        throw FileSystemError(NotRegularMessage(metadataFilePath, metadataType));
+    if (metadataType != FileType::Regular) {
+        unusable(metadataFilePath, metadataType);
+        return;
+    }
     const auto& metadata = ReadMetadata(metadataFilePath);
     if (!metadata.count(std::string(FileHashKey)) && !metadata.count(std::string(ContentHashKey))) {
         _logger.LogWarning(
@@ -554,7 +554,7 @@ bool PersistentStorage::IsCompleteTempFile(const std::string& tempFilePath) {
 void PersistentStorage::ReplaceMainFile(const std::string& mainFilePath, const std::string& tempFilePath,
                                         FileType mainType) {
     // One rename, which either puts the file in place or fails: no check is needed afterwards.
-    _namesChanged = true;
+    _namesDurable = false;
     try {
         if (mainType == FileType::Regular) {
             _fileSystem->Replace(tempFilePath, mainFilePath);
@@ -576,21 +576,11 @@ void PersistentStorage::HandleDeleteOperation(Operation& operation) {
         // otherwise bring the deleted value back at the next read.
         const std::string mainFilePath = GetFilePath(key);
         const FileType mainType = RegularOrMissing(mainFilePath);  // refused before anything goes
-        bool anything = false;
         for (const std::string& path : {GetTempFilePath(key), GetMetadataFilePath(key)}) {
-            if (_fileSystem->GetFileType(path) == FileType::Missing) continue;
-            DeleteFile(path);
-            anything = true;
+            if (_fileSystem->GetFileType(path) != FileType::Missing) DeleteFile(path);
         }
-        if (mainType == FileType::Regular) {
-            DeleteFile(mainFilePath);
-            anything = true;
-        }
-        // Synced also when nothing was there: an earlier process may have unlinked the files and
-        // stopped before its own folder sync.
-        if (anything || _fileSystem->GetFileType(_storagePath) == FileType::Directory) {
-            _fileSystem->FsyncDirectory(_storagePath);
-        }
+        if (mainType == FileType::Regular) DeleteFile(mainFilePath);
+        MakeNamesDurable();
         operation.TaskSource.TrySetResult(OperationResult(true, ""));
         _logger.LogInfo("Delete operation for key: {0} completed successfully.", key);
     } catch (const std::runtime_error& e) {
@@ -603,12 +593,14 @@ void PersistentStorage::HandleMoveAsideOperation(Operation& operation) {
     const std::string& key = operation.Key;
     const std::string mainFilePath = GetFilePath(key);
     try {
-        if (RegularOrMissing(mainFilePath) == FileType::Regular) {
-            const std::string corruptFilePath = GetCorruptFilePath(key);
+        const bool present = RegularOrMissing(mainFilePath) == FileType::Regular;
+        const std::string corruptFilePath = GetCorruptFilePath(key);
+        if (present) {
+            _namesDurable = false;
             _fileSystem->Replace(mainFilePath, corruptFilePath);
-            _fileSystem->FsyncDirectory(_storagePath);
-            _logger.LogWarning("The file of key: {0} was moved aside to {1}.", key, corruptFilePath);
         }
+        MakeNamesDurable();
+        if (present) _logger.LogWarning("The file of key: {0} was moved aside to {1}.", key, corruptFilePath);
         operation.TaskSource.TrySetResult(OperationResult(true, ""));
     } catch (const std::runtime_error& e) {
         _logger.LogError("MoveAside operation for key: {0} failed. Error: {1}", key, MessageOf(e));
@@ -617,8 +609,16 @@ void PersistentStorage::HandleMoveAsideOperation(Operation& operation) {
 }
 
 void PersistentStorage::DeleteFile(const std::string& path) {
-    _namesChanged = true;
+    _namesDurable = false;
     _fileSystem->Delete(path);
+}
+
+void PersistentStorage::MakeNamesDurable() {
+    if (_namesDurable) return;
+    // No folder, no value: nothing that the store made can come back after a power loss.
+    if (_fileSystem->GetFileType(_storagePath) != FileType::Directory) return;
+    _fileSystem->FsyncDirectory(_storagePath);
+    _namesDurable = true;
 }
 
 void PersistentStorage::EnsureFolder() {

@@ -104,7 +104,7 @@ TEST_F(OnDisk, ADeleteAlsoRemovesWhatAnInterruptedWriteLeft) {
     EXPECT_EQ(Read("Key"), OperationResult(false, ""));
 }
 
-TEST_F(OnDisk, AWriteWhoseJournalCannotBeDeletedSucceedsAndTheNextOperationCleansUp) {
+TEST_F(OnDisk, AWriteWhoseJournalCannotBeDeletedSucceedsAndTheNextWriteRemovesIt) {
     fs->SetHook([](const Fs::Call& call) {
         if (call.op == "Delete" && call.path == "/data/Key.per")
             throw engine::platform::FileSystemError("busy");
@@ -114,14 +114,37 @@ TEST_F(OnDisk, AWriteWhoseJournalCannotBeDeletedSucceedsAndTheNextOperationClean
         logs.Has("Write operation for key: Key stored the value but could not delete its metadata: busy"));
     EXPECT_EQ(Files(), (Names{"Key", "Key.per"}));
     fs->SetHook(nullptr);
+    // Without a temporary file the journal decides nothing, and a read leaves it.
     EXPECT_EQ(Read("Key"), OperationResult(true, "stored"));
-    EXPECT_EQ(Files(), (Names{"Key"}));
-
-    // The same through a write: its journal holds only its own lines.
-    fs->PutDurable(Path("Key.per"), "contentHash:" + Md5Hex("stale") + "\nfileHash:0123\n");
+    EXPECT_EQ(Files(), (Names{"Key", "Key.per"}));
     EXPECT_EQ(Write("Key", "next"), OperationResult(true, ""));
     EXPECT_EQ(Files(), (Names{"Key"}));
     EXPECT_EQ(Read("Key"), OperationResult(true, "next"));
+}
+
+TEST_F(OnDisk, TheJournalIsAppendedToAndAnOlderFileHashDecidesOverALaterWriteCutOffBeforeItsOwn) {
+    const std::string v1 = "first", v2 = "second", v3 = "third";
+    ASSERT_TRUE(Write("Key", v1).IsCompleted);
+    // v2 stops after its "fileHash" line, before its sync; the next process promotes it and leaves
+    // the journal with v2's lines.
+    CrashAt("Fsync", Path("Key.pertmp"));
+    EXPECT_FALSE(Write("Key", v2).IsCompleted);
+    Restart(Fs::RebootKind::ProcessKill);
+    EXPECT_EQ(Read("Key"), OperationResult(true, v2));
+    EXPECT_EQ(Files(), (Names{"Key", "Key.per"}));
+    const std::string v2Lines = fs->ReadAll(Path("Key.per"));
+    EXPECT_EQ(v2Lines, "contentHash:" + Md5Hex(v2) + "\nfileHash:" + Md5Hex(fs->ReadAll(Path("Key"))) + "\n");
+    // v3 stops with its temporary file complete, before its own "fileHash" line (the journal's
+    // second append): its line follows v2's.
+    CrashAt("Append", Path("Key.per"), 2);
+    EXPECT_FALSE(Write("Key", v3).IsCompleted);
+    Restart(Fs::RebootKind::ProcessKill);
+    EXPECT_EQ(GzipDecompress(fs->ReadAll(Path("Key.pertmp"))), v3);
+    EXPECT_EQ(fs->ReadAll(Path("Key.per")), v2Lines + "contentHash:" + Md5Hex(v3) + "\n");
+    // v2's "fileHash" decides: v3's temporary file does not match it and goes, with the journal.
+    EXPECT_EQ(Read("Key"), OperationResult(true, v2));
+    EXPECT_TRUE(logs.Has("Temporary file hash does not match metadata for key: Key."));
+    EXPECT_EQ(Files(), (Names{"Key"}));
 }
 
 TEST_F(OnDisk, AnAcknowledgedWriteSurvivesAPowerLoss) {
@@ -143,6 +166,8 @@ TEST_F(OnDisk, MoveAsideKeepsAnUnreadableValueUnderItsOwnName) {
     EXPECT_EQ(Await(loop, store->MoveAsideAsync("Key", OperationPriority::High)), OperationResult(true, ""));
     EXPECT_EQ(Files(), (Names{"Key.corrupt"}));
     EXPECT_EQ(fs->ReadAll(Path("Key.corrupt")), "not gzip");
+    Restart(Fs::RebootKind::PowerLoss);  // answered once the rename is on disk
+    EXPECT_EQ(Files(), (Names{"Key.corrupt"}));
     EXPECT_EQ(Read("Key"), OperationResult(false, ""));
     EXPECT_EQ(Await(loop, store->MoveAsideAsync("Key", OperationPriority::High)), OperationResult(true, ""));
 }
@@ -199,7 +224,13 @@ const OperationResult kReadsNew(true, kNew);
 const RecoveryCase kRecoveryCases[] = {
     {"nothing stored", false, Temp::None, std::nullopt, Time::Newer, OperationResult(false, ""), {}},
     {"main only", true, Temp::None, std::nullopt, Time::Newer, kReadsOld, {"Key"}},
-    {"stale journal without temp", true, Temp::None, kContent + kFile, Time::Newer, kReadsOld, {"Key"}},
+    {"stale journal without temp",
+     true,
+     Temp::None,
+     kContent + kFile,
+     Time::Newer,
+     kReadsOld,
+     {"Key", "Key.per"}},
     {"complete temp, contentHash",
      true,
      Temp::Complete,
@@ -343,44 +374,51 @@ INSTANTIATE_TEST_SUITE_P(OnDisk, Recovery, ::testing::ValuesIn(kRecoveryCases),
                              return name;
                          });
 
-TEST_F(OnDisk, ALeftoverThatCannotBeUsedNeverHidesTheMainFile) {
+TEST_F(OnDisk, ARecoveryThatFailsFailsTheReadAndLeavesTheFilesForTheNextOne) {
     struct Case {
         const char* name;
-        std::function<void()> spoil;  // makes the leftover unusable
-        std::string reason;           // in the warning
+        std::string temp;  // the leftover temporary file
+        const char* op;    // the call refused
+        const char* path;
+        Names filesAfter;  // as the refusal leaves them
+        OperationResult next;
     };
+    const Names all = {"Key", "Key.per", "Key.pertmp"};
     const Case cases[] = {
-        {"the journal cannot be read",
-         [&] {
-             fs->SetHook([](const Fs::Call& call) {
-                 if (call.op == "ReadAllLines") throw engine::platform::FileSystemError("device error");
-             });
-         },
-         "device error"},
-        {"the temporary file cannot be read",
-         [&] {
-             fs->SetHook([](const Fs::Call& call) {
-                 if (call.op == "ReadAll" && call.path == "/data/Key.pertmp")
-                     throw engine::platform::FileSystemError("permission denied");
-             });
-         },
-         "permission denied"},
+        {"the journal cannot be read", kNewGz, "ReadAllLines", "/data/Key.per", all, kReadsNew},
+        {"the temporary file cannot be read", kNewGz, "ReadAll", "/data/Key.pertmp", all, kReadsNew},
+        {"its creation time cannot be read", kNewGz, "CreationTime", "/data/Key.pertmp", all, kReadsNew},
+        {"its sync is refused", kNewGz, "Fsync", "/data/Key.pertmp", all, kReadsNew},
+        {"the rename is refused", kNewGz, "Replace", "/data/Key.pertmp", all, kReadsNew},
+        {"the folder sync after the rename is refused",
+         kNewGz,
+         "FsyncDirectory",
+         "/data",
+         {"Key", "Key.per"},
+         kReadsNew},
+        {"an incomplete one cannot be removed", kNewGz.substr(0, kNewGz.size() / 2), "Delete",
+         "/data/Key.pertmp", all, kReadsOld},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs = std::make_shared<Fs>();
         store = NewStore();
         fs->PutDurable(Path("Key"), GzipCompress(kOld));
-        fs->PutDurable(Path("Key.pertmp"), kNewGz);
-        fs->PutDurable(Path("Key.per"), kContent + kFile);
+        fs->PutDurable(Path("Key.pertmp"), c.temp);
+        fs->PutDurable(Path("Key.per"), kContent);
         logs.Clear();
-        c.spoil();
-        EXPECT_EQ(Read("Key"), kReadsOld);  // not an error: the healthy main file is read
-        EXPECT_TRUE(logs.Has("Leftover files of key: Key could not be used and were left as they are: "));
-        EXPECT_TRUE(logs.Has(c.reason));
-        EXPECT_EQ(Files(), (Names{"Key", "Key.per", "Key.pertmp"}));
+        Refuse(c.op, c.path, "read-only file system");
+        // No answer from the main file: the recovery that succeeds later could overturn it.
+        const OperationResult read = Read("Key");
+        EXPECT_FALSE(read.IsCompleted);
+        EXPECT_EQ(read.Error, qmodules::persistent_storage::OperationError::Io);
+        EXPECT_NE(read.Content.find("read-only file system"), std::string::npos) << read.Content;
+        EXPECT_TRUE(logs.Has("Read operation for key: Key failed. Error: "));
+        EXPECT_EQ(Files(), c.filesAfter);
+        // Once the disk is back, the next read (in this process or the next) repeats the recovery.
         fs->SetHook(nullptr);
-        EXPECT_EQ(Read("Key"), kReadsNew);  // once usable, the leftover is recovered as usual
+        Restart(Fs::RebootKind::ProcessKill);
+        EXPECT_EQ(Read("Key"), c.next);
     }
 }
 
@@ -422,14 +460,59 @@ TEST_F(OnDisk, ReadErrorsTellAnUnreachableFileFromAnUndecodableOne) {
     EXPECT_EQ(Delete("Folder").Error, qmodules::persistent_storage::OperationError::Io);
 }
 
-TEST_F(OnDisk, ADeleteThatFindsNothingIsDurableToo) {
-    ASSERT_TRUE(Write("Key", "old").IsCompleted);
-    // An earlier process unlinked the files and was killed before it synced the folder.
-    fs->Delete(Path("Key"));
+TEST_F(OnDisk, WhatAKilledProcessLeftUnsyncedIsOnDiskBeforeTheNextOneAnswers) {
+    struct Case {
+        const char* name;
+        std::function<void()> cutOff;  // an operation killed before its folder sync
+        std::function<OperationResult()> next;
+        OperationResult expected;
+        OperationResult readAfterPowerLoss;
+    };
+    const Case cases[] = {
+        {"a delete, then a read", [&] { EXPECT_FALSE(Delete("Key").IsCompleted); },
+         [&] { return Read("Key"); }, OperationResult(false, ""), OperationResult(false, "")},
+        {"a delete, then a delete", [&] { EXPECT_FALSE(Delete("Key").IsCompleted); },
+         [&] { return Delete("Key"); }, OperationResult(true, ""), OperationResult(false, "")},
+        {"a write, then a read", [&] { EXPECT_FALSE(Write("Key", kNew).IsCompleted); },
+         [&] { return Read("Key"); }, kReadsNew, kReadsNew},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs = std::make_shared<Fs>();
+        store = NewStore();
+        ASSERT_TRUE(Write("Key", kOld).IsCompleted);
+        CrashAt("FsyncDirectory", kFolder);
+        c.cutOff();
+        Restart(Fs::RebootKind::ProcessKill);
+        EXPECT_EQ(c.next(), c.expected);  // from the page cache, which it first syncs
+        Restart(Fs::RebootKind::PowerLoss);
+        EXPECT_EQ(Read("Key"), c.readAfterPowerLoss);
+    }
+}
+
+TEST_F(OnDisk, AProcessSyncsTheFolderOnceAndThenOnlyAfterChangingANameAValueDependsOn) {
+    ASSERT_TRUE(Write("Key", kOld).IsCompleted);  // its folder sync counts
+    std::uint64_t calls = fs->MutatingCallCount();
+    EXPECT_EQ(Read("Key"), kReadsOld);
+    EXPECT_EQ(Read("Missing"), OperationResult(false, ""));
+    EXPECT_EQ(fs->MutatingCallCount(), calls);
+    Reopen();
+    calls = fs->MutatingCallCount();
+    EXPECT_EQ(Read("Key"), kReadsOld);
+    EXPECT_EQ(fs->AppliedCalls().back(), "FsyncDirectory /data");
+    EXPECT_EQ(Read("Key"), kReadsOld);
+    EXPECT_EQ(fs->MutatingCallCount(), calls + 1);
+}
+
+TEST_F(OnDisk, APromotedTemporaryFileIsSyncedBeforeItsRename) {
+    // A killed writer leaves a complete temporary file whose bytes are only in the page cache.
+    ASSERT_TRUE(Write("Key", kOld).IsCompleted);
+    CrashAt("Fsync", Path("Key.pertmp"));
+    EXPECT_FALSE(Write("Key", kNew).IsCompleted);
     Restart(Fs::RebootKind::ProcessKill);
-    EXPECT_EQ(Delete("Key"), OperationResult(true, ""));  // nothing left to unlink: answered
+    EXPECT_EQ(Read("Key"), kReadsNew);
     Restart(Fs::RebootKind::PowerLoss);
-    EXPECT_EQ(Read("Key"), OperationResult(false, ""));  // and what it answered holds
+    EXPECT_EQ(Read("Key"), kReadsNew);
 }
 
 TEST_F(OnDisk, WhatARecoveringReadDecidedSurvivesAPowerLoss) {

@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -18,6 +17,7 @@
 #include "KillValue.h"
 #include "StorageTestSupport.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/testing/TempFolder.h"
 
 extern char** environ;
 
@@ -25,23 +25,6 @@ using namespace storage_test;
 using namespace std::chrono;
 
 namespace {
-
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "peghero-kill-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        _path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-    }
-    const std::string& Path() const { return _path; }
-
-  private:
-    std::string _path;
-};
 
 // One writer process whose stdout is a pipe of acknowledged sequence numbers.
 class Writer {
@@ -117,7 +100,7 @@ TEST(KillTest, AKilledWriterLeavesTheLastAcknowledgedOrTheInFlightValue) {
     const auto seed = static_cast<unsigned>(steady_clock::now().time_since_epoch().count());
     std::mt19937 random(seed);
     RecordProperty("seed", std::to_string(seed));
-    TempFolder folder;
+    engine::testkit::TempFolder folder{"peghero-kill"};
     engine::testkit::TestLoop loop;
     auto fileSystem = std::make_shared<engine::platform::PosixFileSystem>();
 

@@ -3,6 +3,7 @@
 // the in-memory fault-injecting file system, a thread-safe log recorder and a way to await a task.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -116,6 +117,24 @@ class StorageFixture : public ::testing::Test {
         store->Dispose();
         fs->Reboot(kind);
         store = NewStore();
+    }
+
+    // Stops the world at the nth mutating call `op` of `path` from now (the hook sees each call
+    // before it counts, and steps aside once it has armed the crash).
+    void CrashAt(const std::string& op, const std::string& path, int nth = 1) {
+        // The file system calls a copy of its hook: the count lives outside it.
+        auto left = std::make_shared<std::atomic<int>>(nth);
+        fs->SetHook([fs = fs.get(), op, path, left](const FaultInjectingFileSystem::Call& call) {
+            if (!call.mutating || call.op != op || call.path != path || --*left > 0) return;
+            fs->InjectFault(1, FaultInjectingFileSystem::FaultKind::Crash);
+            fs->SetHook(nullptr);
+        });
+    }
+    // Refuses every call `op` of `path` with `reason`, as a disk that went read-only refuses changes.
+    void Refuse(const std::string& op, const std::string& path, const std::string& reason) {
+        fs->SetHook([op, path, reason](const FaultInjectingFileSystem::Call& call) {
+            if (call.op == op && call.path == path) throw engine::platform::FileSystemError(reason);
+        });
     }
 
     OperationResult Write(const std::string& key, const std::string& value,

@@ -57,9 +57,15 @@ engine::tasks::Task<bool> UserPropertiesStorageHandler::LoadTrackersAsync() {
     ENGINE_ASSERT_MAIN_THREAD();
     OperationResult result = co_await _storage->ReadAsync(std::string(StorageKey), OperationPriority::High);
     if (!result.IsCompleted || result.Content.empty()) {
-        // A missing record has no message; an unreadable one says why.
+        // A missing record has no message; an unreadable one says why. One that could not be
+        // reached may well be fine: it is never saved over in this run.
         if (!result.IsCompleted && !result.Content.empty())
             _logger.LogWarning("Stored tracker data could not be read: {0}", result.Content);
+        if (result.Error == persistent_storage::OperationError::Io) {
+            _savesHeldBack = true;
+            _logger.LogWarning("The stored {0} is left as it is and not overwritten in this run.",
+                               std::string(StorageKey));
+        }
         _logger.LogInfo("No stored tracker data found");
         co_return false;
     }
@@ -146,6 +152,11 @@ std::string UserPropertiesStorageHandler::BuildRecord() {
 engine::tasks::Task<void> UserPropertiesStorageHandler::SaveTrackersAsync() {
     ENGINE_ASSERT_MAIN_THREAD();
     auto self = shared_from_this();
+    if (_savesHeldBack) {
+        _logger.LogWarning("Save of {0} skipped: the stored record could not be read.",
+                           std::string(StorageKey));
+        co_return;
+    }
     std::string text = BuildRecord();
     OperationResult result =
         co_await _storage->WriteAsync(std::string(StorageKey), std::move(text), OperationPriority::High);

@@ -5,6 +5,8 @@
 
 #include "ProbeTracker.h"
 #include "analytics_core/testing/AnalyticsTestRig.h"
+#include "engine/platform/Gzip.h"
+#include "engine/platform/Md5.h"
 #include "user_properties/api/UserPropertiesStorageHandlerFactory.h"
 
 using namespace qmodules::user_properties;
@@ -223,6 +225,36 @@ TEST_F(StorageHandlerTest, AnUnreadableRecordIsReportedAndStartsEmpty) {
     EXPECT_TRUE(log.Has("INFO UserPropertiesStorageHandler: No stored tracker data found"));
     EXPECT_TRUE(journal->empty());
     handler->Dispose();
+}
+
+TEST_F(StorageHandlerTest, ARecordThatCannotBeReachedIsLeftAloneAndNotSavedOver) {
+    // The record, and a newer one that a cut-off write left complete; the disk refuses the rename
+    // that would promote it, so the read fails as an I/O error.
+    const std::string older = "Session:{\"count\":1,\"seconds\":0.0,\"label\":null}\n";
+    const std::string newer = "Session:{\"count\":2,\"seconds\":0.0,\"label\":null}\n";
+    rig.Put(kKey, older);
+    rig.fs->PutDurable(rig.Path(kKey) + ".pertmp", engine::platform::GzipCompress(newer));
+    rig.fs->PutDurable(rig.Path(kKey) + ".per", "contentHash:" + engine::platform::Md5Hex(newer) + "\n");
+    rig.fs->SetHook([](const engine::platform::FaultInjectingFileSystem::Call& call) {
+        if (call.op == "Replace") throw engine::platform::FileSystemError("read-only file system");
+    });
+    auto session = Tracker("Session");
+    Start(*handler, {session});
+    EXPECT_TRUE(log.Has("WARN UserPropertiesStorageHandler: Stored tracker data could not be read"));
+    session->Mutable().count = 9;
+    PauseAndFlush();
+    rig.fs->SetHook(nullptr);
+    EXPECT_TRUE(log.Has("Save of user_properties_data skipped"));
+    EXPECT_EQ(rig.Stored(kKey), older);
+    EXPECT_TRUE(rig.Has(kKey + ".pertmp"));
+    handler->Dispose();
+
+    // Once the disk is back, the newer record is recovered and restored.
+    auto next = MakeHandler();
+    auto restored = Tracker("Session");
+    Start(*next, {restored});
+    EXPECT_EQ(restored->GetData().count, 2);
+    next->Dispose();
 }
 
 TEST_F(StorageHandlerTest, DisposeWhileLoadingLeavesNoSubscriptionAndASecondStartThrows) {

@@ -5,14 +5,20 @@
 // - Keys are file names and must match [A-Za-z0-9_]+; any other key fails at once (IsCompleted
 //   false, Content naming the problem) and touches no file.
 // - A write replaces the key's value whole or not at all: the value goes to "<key>.pertmp"
-//   (one gzip member of its UTF-8 bytes), guarded by MD5 lines in the journal "<key>.per", and is
-//   renamed over the main file "<key>". The temporary file is fsynced before the rename and the
-//   folder after it, and a write is answered only after that folder sync, so a write that reported
-//   success survives a crash or a power loss. A read first recovers what an interrupted write left
-//   behind and makes what it decided durable before it answers; a leftover it cannot use (unreadable,
-//   not a regular file) is left alone and never hides the main file.
-// - A delete removes the main file, the temporary file and the journal and then syncs the folder,
-//   so nothing that a delete answered for comes back, also after a power loss.
+//   (one gzip member of its UTF-8 bytes), guarded by MD5 lines appended to the journal "<key>.per"
+//   (never rewritten; removed whole once the value is in place), and is renamed over the main file
+//   "<key>". The temporary file is fsynced before the rename and the folder after it, and a write is
+//   answered only after that folder sync, so a write that reported success survives a crash or a
+//   power loss.
+// - A read first recovers what an interrupted write left behind: it promotes a complete temporary
+//   file or discards an incomplete one (with its journal), and removes nothing else. Any failure of
+//   that recovery fails the read (Io) and leaves the files as they are, so the next read repeats it;
+//   a leftover that is not a regular file can never be promoted and is ignored.
+// - No answer comes before the folder is synced: once per process (an earlier one may have been
+//   killed before its own folder sync) and after every rename or removal a value depends on, so a
+//   power loss never undoes what was answered.
+// - A delete removes the main file, the temporary file and the journal before it answers, so nothing
+//   that a delete answered for comes back.
 // - Values are at most maxValueBytes of UTF-8 (DefaultMaxValueBytes unless the settings say
 //   otherwise): a longer value is refused by a write, and a stored one that would inflate beyond it
 //   is refused by a read as undecodable as soon as it does, without inflating the rest, as is one
@@ -131,6 +137,8 @@ class PersistentStorage final : public engine::IDisposable {
     void ReplaceMainFile(const std::string& mainFilePath, const std::string& tempFilePath,
                          engine::platform::FileType mainType);
     void DeleteFile(const std::string& path);
+    // Syncs the folder unless every name change this process made or found is known to be on disk.
+    void MakeNamesDurable();
     void EnsureFolder();
     engine::platform::FileType RegularOrMissing(const std::string& path);
     void DeleteQuietly(const std::string& path) noexcept;
@@ -154,8 +162,11 @@ class PersistentStorage final : public engine::IDisposable {
     std::deque<Operation> _innerPipe;
     std::map<std::string, std::string> _metadata;
     bool _folderReady = false;
-    // Set when a handler renamed or removed a name, so that it syncs the folder before answering.
-    bool _namesChanged = false;
+    // False until the folder has been synced, and again after every rename or removal that a value
+    // depends on; an answer waits for it. It starts false because an earlier process may have been
+    // killed between its renames or removals and its folder sync: what it left in the page cache is
+    // not answered before it is on disk.
+    bool _namesDurable = false;
     // Kept from write to write (flush thread).
     std::unique_ptr<engine::platform::GzipCompressor> _compressor;
     // Made at the first run of more than one write (flush thread), stopped by Dispose.

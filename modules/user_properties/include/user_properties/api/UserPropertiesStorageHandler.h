@@ -7,7 +7,9 @@
 // OnDataRestored) and only then subscribes to application pauses, so a pause during the read never
 // overwrites the stored properties with empty data. Every pause afterwards saves all trackers
 // (OnBeforeJsonProcessing, then GetJson). A stored line without a colon, or whose JSON does not
-// parse or does not fit its tracker, is skipped with a warning; the other lines are kept. The
+// parse or does not fit its tracker, is skipped with a warning; the other lines are kept. A record
+// that cannot be reached (an I/O error, not a missing or undecodable one) is left as it is: no pause
+// of this run saves over it. The
 // loaded lines stay readable through GetTrackerData until ReleasePool (which the service's
 // Initialize calls) or Dispose.
 //
@@ -88,6 +90,8 @@ class UserPropertiesStorageHandler final : public application_flow_tracker::IPau
     TrackerDataPool::Pointer _trackerData;
     bool _initializeStarted = false;
     bool _disposed = false;
+    // The record could not be reached (an I/O error): it is not saved over in this run.
+    bool _savesHeldBack = false;
 };
 
 }  // namespace qmodules::user_properties
