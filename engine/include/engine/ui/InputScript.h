@@ -6,6 +6,7 @@
 //                          the line): an interface element, or a world object seen by the main camera
 // <frame> is Time::FrameCount() of the frame whose input phase makes the press (the first frame is 1).
 // Presses go through the normal routing, so an overlay that blocks input stops them.
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,13 +31,15 @@ class InputScript {
     // Reads and parses a file; throws std::runtime_error when it cannot be read.
     static InputScript Load(const std::string& path);
 
-    const std::vector<ScriptedPress>& Presses() const { return _presses; }
-    // Removes and returns the presses of `frame` (and any earlier ones not taken yet), in order.
+    // The presses not taken yet.
+    const std::deque<ScriptedPress>& Presses() const { return _presses; }
+    // Removes and returns the presses of `frame` (and any earlier ones not taken yet), in order;
+    // the presses left stay where they are.
     std::vector<ScriptedPress> TakeDue(long long frame);
     bool Empty() const { return _presses.empty(); }
 
   private:
-    std::vector<ScriptedPress> _presses;  // by frame, then file order
+    std::deque<ScriptedPress> _presses;  // by frame, then file order
 };
 
 }  // namespace engine::ui
