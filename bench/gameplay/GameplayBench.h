@@ -4,13 +4,20 @@
 // sounds, the null display, tweens and physics) driven frame by frame on the fixed-step clock.
 //
 // Every benchmark of this executable reports, per frame, the same counters so that two sides can be
-// compared at one size: "inPlay" (balls shown after the frame), "contacts" (pairs the simulation
-// tracks), and "perStep", the time per frame that stepped the physics (a frame frozen by the bonus
-// counter steps none, so dividing by frames would flatter the game).
+// compared at one size: "inPlay" (balls in play after the frame, counted), "contacts" (pairs the
+// simulation tracks), and "perStep", the time per frame that stepped the physics (a frame frozen by
+// the bonus counter steps none, so dividing by frames would flatter the game). A fight adds, also
+// counted frame by frame: "enemies" (in combat), "fired" (weapons that fired a burst) and "kills".
+//
+// Each measured frame is an out-of-line Frame function and each frame that stepped calls
+// FrameTally::AddSteppingFrame, so an instruction count of exactly the measured frames is callgrind's
+// with --toggle-collect='*ShippedRun::Frame(*' (or '*BareBoard::Frame(*', '*GameRun::Frame(*'),
+// divided by the calls of AddSteppingFrame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "config/ConfigService.h"
 #include "core/audio/AudioManager.h"
@@ -20,6 +27,8 @@
 #include "core/level/BoardLayout.h"
 #include "core/level/CoreGameplayLevel.h"
 #include "core/level/LevelTemplate.h"
+#include "core/level/characters/Hero.h"
+#include "core/level/characters/HeroEquipment.h"
 #include "core/services/enemies/EnemiesService.h"
 #include "core/services/hero/HeroService.h"
 #include "core/services/perks/PerksService.h"
@@ -59,6 +68,9 @@ struct FrameTally {
     double contacts = 0;
     double steppingFrames = 0;
 
+    // Out of line, so that an instruction count can tell how many frames stepped.
+    [[gnu::noinline]] void AddSteppingFrame() { steppingFrames += 1; }
+
     void Report(benchmark::State& state) const {
         using benchmark::Counter;
         state.counters["inPlay"] = Counter(inPlay, Counter::kAvgIterations);
@@ -66,6 +78,51 @@ struct FrameTally {
         // Seconds per stepping frame: the rate of stepping frames, inverted.
         state.counters["perStep"] = Counter(steppingFrames, Counter::kIsRate | Counter::kInvert);
     }
+};
+
+// Per-frame averages of what a fight did, set as the benchmark's counters.
+struct FightTally {
+    double enemies = 0;
+    double fired = 0;
+    double kills = 0;
+
+    void Report(benchmark::State& state) const {
+        using benchmark::Counter;
+        state.counters["enemies"] = Counter(enemies, Counter::kAvgIterations);
+        state.counters["fired"] = Counter(fired, Counter::kAvgIterations);
+        state.counters["kills"] = Counter(kills, Counter::kAvgIterations);
+    }
+};
+
+// Watches a run's fight frame by frame. A weapon fired when its attack cooldown went up: it only runs
+// down between bursts and is reset to the row's cooldown as a burst goes out.
+class FightWatch {
+  public:
+    FightWatch(game::Hero& hero, game::EnemiesService& enemies)
+        : _hero(&hero),
+          _enemies(&enemies),
+          _kills(enemies.EnemyDead.Add([this](const game::EnemiesService::EnemyPtr&) { ++_killed; })) {}
+
+    void BeforeFrame() {
+        _cooldowns.clear();
+        for (const auto& w : _hero->_heroEquipments) _cooldowns.push_back(w ? w->AttackCooldownLeft() : 0);
+    }
+    void AfterFrame(FightTally& tally) {
+        for (std::size_t i = 0; i < _cooldowns.size() && i < _hero->_heroEquipments.size(); ++i) {
+            const auto* w = _hero->_heroEquipments[i].Get();
+            if (w && w->AttackCooldownLeft() > _cooldowns[i]) tally.fired += 1;
+        }
+        tally.enemies += static_cast<double>(_enemies->EnemiesInCombat().size());
+        tally.kills += static_cast<double>(_killed);
+        _killed = 0;
+    }
+
+  private:
+    game::Hero* _hero;
+    game::EnemiesService* _enemies;
+    engine::events::Subscription _kills;
+    long long _killed = 0;
+    std::vector<float> _cooldowns;
 };
 
 // Counts the frames in which the physics stepped at least once.
@@ -79,7 +136,9 @@ class StepCounter final : public engine::loop::IFrameSystem {
 };
 
 // Stands in for a player who keeps the board full: every ball the buckets have hidden goes back in
-// at the top, and so does one resting below the bucket row that no bucket took.
+// at the top, and so does one resting below the bucket row that no bucket took. A player's eye costs
+// the game nothing, so the stand-in stays cheap: a tenth of the balls a frame are looked at for
+// resting ones, and the pool is walked only when a ball is missing.
 class KeepBoardFull final : public engine::Component {
   public:
     engine::Handle<game::PachinkoBallSpawner> spawner;
@@ -88,18 +147,23 @@ class KeepBoardFull final : public engine::Component {
   protected:
     void OnUpdate() override {
         auto* s = spawner.Get();
-        if (!s) return;
-        for (const auto& handle : s->BallPool()) {
+        if (!s || s->BallPool().empty()) return;
+        const auto& pool = s->BallPool();
+        for (std::size_t k = 0; k < pool.size() / 10 + 1; ++k) {
+            _next = (_next + 1) % pool.size();
+            auto* ball = pool[_next].Get();
+            if (ball && ball->Owner().ActiveSelf() && Landed(ball->_rb->Position(), *board))
+                s->HideBall(ball->BallId());
+        }
+        if (s->ActiveBallCount() >= static_cast<int>(pool.size())) return;
+        for (const auto& handle : pool) {
             auto* ball = handle.Get();
-            if (!ball) continue;
-            const int id = ball->BallId();
-            if (ball->Owner().ActiveSelf()) {
-                if (!Landed(ball->_rb->Position(), *board)) continue;
-                s->HideBall(id);
-            }
-            s->TrySpawn(false, RespawnPoint(id, *board));
+            if (ball && !ball->Owner().ActiveSelf()) s->TrySpawn(false, RespawnPoint(ball->BallId(), *board));
         }
     }
+
+  private:
+    std::size_t _next = 0;
 };
 
 // The game's level with `balls` balls allowed and launched, after its first frame, over the shipped
@@ -171,11 +235,11 @@ class GameRun {
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
 
-    // One frame, added to the tally.
-    void Frame(FrameTally& tally) {
+    // One frame, added to the tally (out of line, so that an instruction count can be taken of it).
+    [[gnu::noinline]] void Frame(FrameTally& tally) {
         const long long before = steps.Steps();
         loop.RunFrame();
-        if (steps.Steps() != before) tally.steppingFrames += 1;
+        if (steps.Steps() != before) tally.AddSteppingFrame();
         tally.inPlay += level->PachinkoBallSpawner()->ActiveBallCount();
         tally.contacts += static_cast<double>(world.ContactCount());
     }
