@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
 #include "config/ConfigService.h"
@@ -44,6 +45,7 @@
 #include "engine/prefs/StoredPreferences.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UiSystem.h"
 
 namespace gameplay_bench {
 
@@ -166,14 +168,13 @@ class KeepBoardFull final : public engine::Component {
     std::size_t _next = 0;
 };
 
-// The game's level with `balls` balls allowed and launched, after its first frame, over the shipped
-// configuration. Given a fight's configuration instead, the run also has the services a fight needs
-// (perks, waves, enemies) and the enemies' visuals, so its enemy spawner sends that one's waves in.
-class GameRun {
+// The engine of a headless run on the fixed-step clock, as the executable composes it: the frame
+// loop with the null display (and the interface system after it, when asked), tweens, silent
+// audio, physics and a step counter, over in-memory stored preferences and one seed.
+class HeadlessEngine {
   public:
-    explicit GameRun(int balls, std::shared_ptr<game::config::ConfigService> fight = nullptr)
-        : board(game::LoadBoardSpec()),
-          loop(std::make_unique<engine::loop::FixedStepClock>(kStep)),
+    explicit HeadlessEngine(bool withInterface)
+        : loop(std::make_unique<engine::loop::FixedStepClock>(kStep)),
           display(NullDisplay()),
           tweens(loop),
           audio(loop, engine::audio::CreateSilentBackend()),
@@ -181,8 +182,59 @@ class GameRun {
         engine::Random::Seed(7);
         engine::prefs::StoredPreferences::Install(engine::prefs::StoredPreferences::InMemory());
         loop.AddSystem(&display);
+        if (withInterface) {
+            ui.emplace(&display);
+            loop.AddSystem(&*ui);
+        }
         loop.AddSystem(&steps);
+    }
+    ~HeadlessEngine() { Shutdown(); }
+    HeadlessEngine(const HeadlessEngine&) = delete;
+    HeadlessEngine& operator=(const HeadlessEngine&) = delete;
 
+    // Ends the loop (its objects' hooks run); the owner calls it once what it holds is let go.
+    void Shutdown() {
+        if (_shutDown) return;
+        _shutDown = true;
+        loop.Shutdown();
+        loop.RemoveSystem(&steps);
+        if (ui) loop.RemoveSystem(&*ui);
+        loop.RemoveSystem(&display);
+        engine::prefs::StoredPreferences::Install(nullptr);
+    }
+    // One frame, counted in `tally` when the physics stepped.
+    void Frame(FrameTally& tally) {
+        const long long before = steps.Steps();
+        loop.RunFrame();
+        if (steps.Steps() != before) tally.AddSteppingFrame();
+        tally.contacts += static_cast<double>(world.ContactCount());
+    }
+
+    static engine::render::RenderOptions NullDisplay() {
+        engine::render::RenderOptions o;
+        o.mode = engine::render::DisplayMode::Null;
+        return o;
+    }
+
+    engine::loop::FrameLoop loop;
+    engine::render::RenderSystem display;
+    std::optional<engine::ui::UiSystem> ui;
+    engine::tween::TweenManager tweens;
+    engine::audio::AudioSystem audio;
+    engine::physics::PhysicsWorld world;
+    StepCounter steps;
+
+  private:
+    bool _shutDown = false;
+};
+
+// The game's level with `balls` balls allowed and launched, after its first frame, over the shipped
+// configuration. Given a fight's configuration instead, the run also has the services a fight needs
+// (perks, waves, enemies) and the enemies' visuals, so its enemy spawner sends that one's waves in.
+class GameRun {
+  public:
+    explicit GameRun(int balls, std::shared_ptr<game::config::ConfigService> fight = nullptr)
+        : headless(false), board(game::LoadBoardSpec()), loop(headless.loop) {
         auto settings = std::make_shared<game::GameSettings>();
         auto fields =
             nlohmann::json::parse(*engine::assets::EmbeddedFiles::Find("settings/GameSettings.json"));
@@ -227,36 +279,20 @@ class GameRun {
     }
     ~GameRun() {
         if (enemies) enemies->Dispose();
-        loop.Shutdown();
-        loop.RemoveSystem(&steps);
-        loop.RemoveSystem(&display);
-        engine::prefs::StoredPreferences::Install(nullptr);
+        headless.Shutdown();
     }
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
 
     // One frame, added to the tally (out of line, so that an instruction count can be taken of it).
     [[gnu::noinline]] void Frame(FrameTally& tally) {
-        const long long before = steps.Steps();
-        loop.RunFrame();
-        if (steps.Steps() != before) tally.AddSteppingFrame();
+        headless.Frame(tally);
         tally.inPlay += level->PachinkoBallSpawner()->ActiveBallCount();
-        tally.contacts += static_cast<double>(world.ContactCount());
     }
 
-    static engine::render::RenderOptions NullDisplay() {
-        engine::render::RenderOptions o;
-        o.mode = engine::render::DisplayMode::Null;
-        return o;
-    }
-
+    HeadlessEngine headless;
     game::BoardSpec board;
-    engine::loop::FrameLoop loop;
-    engine::render::RenderSystem display;
-    engine::tween::TweenManager tweens;
-    engine::audio::AudioSystem audio;
-    engine::physics::PhysicsWorld world;
-    StepCounter steps;
+    engine::loop::FrameLoop& loop;
     std::shared_ptr<game::GameplayConfigScriptable> config;
     std::shared_ptr<game::PerksService> perks;
     std::shared_ptr<game::WavesService> waves;

@@ -40,18 +40,7 @@ class ShippedRun {
     static constexpr int kMaxBuildFrames = 60;
     static constexpr int kMaxRunFrames = 60000;
 
-    ShippedRun()
-        : loop(std::make_unique<engine::loop::FixedStepClock>(kStep)),
-          display(GameRun::NullDisplay()),
-          ui(&display),
-          tweens(loop),
-          audio(loop, engine::audio::CreateSilentBackend()),
-          world(loop) {
-        engine::Random::Seed(7);
-        engine::prefs::StoredPreferences::Install(engine::prefs::StoredPreferences::InMemory());
-        loop.AddSystem(&display);
-        loop.AddSystem(&ui);
-        loop.AddSystem(&steps);
+    ShippedRun() : headless(true), loop(headless.loop), ui(*headless.ui), world(headless.world) {
         eventSystem = Instantiate(game::RootGameController::EventSystemKey);
         auto canvasObject = Instantiate(game::RootGameController::MainCanvasKey);
         canvas = canvasObject->GetComponent<game::MainCanvas>();
@@ -66,11 +55,7 @@ class ShippedRun {
     ~ShippedRun() {
         _watch.reset();
         if (controller) controller->Dispose();
-        loop.Shutdown();
-        loop.RemoveSystem(&steps);
-        loop.RemoveSystem(&ui);
-        loop.RemoveSystem(&display);
-        engine::prefs::StoredPreferences::Install(nullptr);
+        headless.Shutdown();
     }
     ShippedRun(const ShippedRun&) = delete;
     ShippedRun& operator=(const ShippedRun&) = delete;
@@ -80,11 +65,8 @@ class ShippedRun {
     [[gnu::noinline]] void Frame(FrameTally& tally, FightTally& fight) {
         PickAPerk();
         _watch->BeforeFrame();
-        const long long before = steps.Steps();
-        loop.RunFrame();
-        if (steps.Steps() != before) tally.AddSteppingFrame();
+        headless.Frame(tally);
         tally.inPlay += Run().CoreGameplayLevel()->PachinkoBallSpawner()->ActiveBallCount();
-        tally.contacts += static_cast<double>(world.ContactCount());
         _watch->AfterFrame(fight);
     }
     // A frame that is not measured; a run that ends is replaced.
@@ -132,13 +114,10 @@ class ShippedRun {
     }
     engine::ui::EventSystem& Events() const { return *eventSystem->GetComponent<engine::ui::EventSystem>(); }
 
-    engine::loop::FrameLoop loop;
-    engine::render::RenderSystem display;
-    engine::ui::UiSystem ui;
-    engine::tween::TweenManager tweens;
-    engine::audio::AudioSystem audio;
-    engine::physics::PhysicsWorld world;
-    StepCounter steps;
+    HeadlessEngine headless;
+    engine::loop::FrameLoop& loop;
+    engine::ui::UiSystem& ui;
+    engine::physics::PhysicsWorld& world;
     std::shared_ptr<qmodules::service_locator::ServiceLocatorContext> context =
         std::make_shared<qmodules::service_locator::ServiceLocatorContext>();
     engine::Handle<engine::SceneObject> eventSystem;
