@@ -16,6 +16,14 @@ struct Service {
 using qmodules::service_locator::AbstractContext;
 using qmodules::service_locator::ServiceLocatorContext;
 
+// Loads the service's value into a register, as a consumer that uses it does. (Handed to
+// DoNotOptimize, the value may be named by its address and never read.)
+template <class Pointer>
+void ReadValue(const Pointer& service) {
+    const int value = service->value;
+    asm volatile("" : : "r"(value));
+}
+
 // Reads the one service of a composed context through `lookUp`, given the concrete context or the
 // abstract one (whose dynamic type the optimiser is not told, as for a consumer holding it).
 template <class Context, class LookUp>
@@ -26,7 +34,7 @@ void RunLookUps(benchmark::State& state, LookUp lookUp) {
     Context* context = owner.get();
     benchmark::DoNotOptimize(context);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(lookUp(*context)->value);
+        ReadValue(lookUp(*context));
         benchmark::ClobberMemory();  // the tables are read again every time
     }
 }
@@ -55,8 +63,7 @@ void BM_PlainPointerLoad(benchmark::State& state) {
     auto owned = std::make_shared<Service>();
     Service* volatile pointer = owned.get();
     for (auto _ : state) {
-        Service* s = pointer;
-        benchmark::DoNotOptimize(s->value);
+        ReadValue(pointer);
         benchmark::ClobberMemory();
     }
 }

@@ -2,9 +2,9 @@
 // 12 enemies (two of each kind) standing at their ranges in front of the hero, and all five weapons
 // firing (at level 5 of the shipped configuration), with the run's services, the audio manager with
 // the game's sounds, the null display, tweens and physics. Enemies and hero have health enough never to die,
-// so every frame is alike. Compare its "perStep" (the time per frame that stepped the physics: a frame frozen
-// by the bonus counter steps none) with BareBox2D at 30 balls, the library alone holding the board and the
-// balls.
+// so every frame is alike (and "kills" stays 0). Compare its "perStep" (the time per frame that stepped the
+// physics: a frame frozen by the bonus counter steps none) with BareBox2D at 30 balls, the library alone
+// holding the board and the balls.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -59,22 +59,21 @@ std::shared_ptr<game::config::ConfigData> FightConfig() {
     return data;
 }
 
-int FiringWeapons(const GameRun& run) {
-    int n = 0;
-    for (const auto& w : run.level->Hero()->_heroEquipments) n += w && w->HasTarget() ? 1 : 0;
-    return n;
-}
-
 void BM_CombatFrame(benchmark::State& state) {
     peghero_assets::InstallEmbeddedAssets();
     GameRun run(kBalls, std::make_shared<game::config::ConfigService>(FightConfig()));
     FrameTally warmUp;
     for (int i = 0; i < kFightWarmUpFrames; ++i) run.Frame(warmUp);
+    FightWatch watch(*run.level->Hero(), *run.enemies);
     FrameTally tally;
-    for (auto _ : state) run.Frame(tally);  // one fixed step per frame, none while frozen
+    FightTally fight;
+    for (auto _ : state) {  // one fixed step per frame, none while frozen
+        watch.BeforeFrame();
+        run.Frame(tally);
+        watch.AfterFrame(fight);
+    }
     tally.Report(state);
-    state.counters["enemies"] = static_cast<double>(run.enemies->EnemiesInCombat().size());
-    state.counters["firing"] = FiringWeapons(run);
+    fight.Report(state);
 }
 BENCHMARK(BM_CombatFrame)->Unit(benchmark::kMicrosecond);
 

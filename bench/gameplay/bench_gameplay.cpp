@@ -4,7 +4,9 @@
 //
 //   GameFrame  a whole headless frame of the game's loop (see GameplayBench.h): the level from its
 //              template, the balls' contact hooks and sounds, the buckets hiding the balls that
-//              enter them and a stand-in player who launches every hidden ball again at the top.
+//              enter them and a stand-in player who launches every hidden ball again at the top;
+//              the level alone, without the interface or a fight (ShippedRunFrame in
+//              bench_shipped.cpp measures the game as it is played).
 //   BareBox2D  the library's world with the same static shapes, sensors and balls (balls pass
 //              through one another, as the game's layers make them), one step of 0.02 s, and the
 //              same recycling by teleport.
@@ -28,108 +30,134 @@ namespace {
 
 // --- the library alone ---------------------------------------------------------------------------
 
-void BM_BareBox2D(benchmark::State& state) {
-    peghero_assets::InstallEmbeddedAssets();
-    const game::BoardSpec board = game::LoadBoardSpec();
-    const game::BoardLayout layout = game::LoadBoardLayout(board.layouts[0], board);
-    const int count = static_cast<int>(state.range(0));
+// The library's world with the board's bodies and `count` balls, recycled as the game recycles them.
+class BareBoard {
+  public:
+    explicit BareBoard(int count)
+        : _board(game::LoadBoardSpec()), _layout(game::LoadBoardLayout(_board.layouts[0], _board)) {
+        const game::BoardSpec& board = _board;
+        const game::BoardLayout& layout = _layout;
+        for (engine::Vec2 p : layout.pegs) Circle(p, layout.pegRadius, board.pegMaterial);
+        for (engine::Vec2 p : layout.breakablePegs) Circle(p, layout.breakablePegRadius, board.pegMaterial);
+        Circle(layout.bonusCounter.position, layout.bonusCounter.radius, board.pegMaterial);
+        for (const auto& wall : layout.walls) Polyline(wall, board.wallMaterial);
+        for (const auto& gate : layout.multiplierGates) Box(gate.position, gate.size, true);
+        Polyline(board.frame, board.wallMaterial);
+        const auto& b = board.bounds;
+        Polyline({{b.left, b.bottom}, {b.right, b.bottom}}, board.floorMaterial);
+        for (std::size_t i = 0; i < board.bucketRow.equipment.size(); ++i) {
+            float left = board.BucketLeft(i), right = board.BucketRight(i);
+            Box({(left + right) / 2, (b.bottom + board.bucketRow.top) / 2},
+                {right - left, board.bucketRow.top - b.bottom}, true);
+            if (i + 1 < board.bucketRow.equipment.size()) {
+                float x = (right + board.BucketLeft(i + 1)) / 2;
+                Polyline({{x, b.bottom}, {x, board.bucketRow.top}}, board.wallMaterial);
+            }
+        }
+        for (int i = 0; i < count; ++i) {
+            b2BodyDef bd;
+            bd.type = b2_dynamicBody;
+            bd.angularDamping = 0.05f;
+            bd.gravityScale = board.ball.gravityScale;
+            b2Body* ball = _world.CreateBody(&bd);
+            b2CircleShape c;
+            c.m_radius = board.ball.radius;
+            b2FixtureDef fd;
+            fd.shape = &c;
+            fd.density = 1;
+            fd.friction = board.ball.material.friction;
+            fd.restitution = board.ball.material.bounciness;
+            fd.filter.categoryBits = 0x0002;  // balls
+            fd.filter.maskBits = 0xFFFF & ~0x0002;
+            ball->CreateFixture(&fd);
+            Launch(ball, i);
+            _balls.push_back(ball);
+        }
+    }
 
-    b2World world(b2Vec2(0, -9.81f));
-    auto fixture = [](b2Body* body, const b2Shape& shape, const engine::physics::PhysicsMaterial& m,
-                      bool sensor) {
+    // One step of 0.02 s, and the same recycling by teleport.
+    void Step() {
+        _world.Step(kStep, 8, 3);
+        for (std::size_t i = 0; i < _balls.size(); ++i) {
+            b2Vec2 p = _balls[i]->GetPosition();
+            if (Landed({p.x, p.y}, _board)) Launch(_balls[i], static_cast<int>(i));
+        }
+    }
+    // One measured frame, added to the tally (kept out of line, so that an instruction count can be
+    // taken of exactly these frames).
+    [[gnu::noinline]] void Frame(FrameTally& tally) {
+        Step();
+        tally.inPlay += InPlay();
+        tally.contacts += _world.GetContactCount();
+        tally.AddSteppingFrame();
+    }
+
+  private:
+    // In play: above the bucket row and inside the frame (a landed ball went back in at the top).
+    int InPlay() const {
+        const auto& b = _board.bounds;
+        int n = 0;
+        for (const b2Body* ball : _balls) {
+            b2Vec2 p = ball->GetPosition();
+            n += !Landed({p.x, p.y}, _board) && p.x >= b.left && p.x <= b.right && p.y >= b.bottom ? 1 : 0;
+        }
+        return n;
+    }
+
+    void Launch(b2Body* ball, int i) {
+        engine::Vec2 p = RespawnPoint(i, _board);
+        ball->SetTransform(b2Vec2(p.x, p.y), 0);
+        engine::Vec2 d = engine::Vec2{-1 + 2 * _unit(_rng), -_unit(_rng)}.Normalized();
+        ball->SetLinearVelocity(b2Vec2(d.x * kLaunchSpeed, d.y * kLaunchSpeed));
+        ball->SetAngularVelocity(0);
+    }
+
+    void Fixture(b2Body* body, const b2Shape& shape, const engine::physics::PhysicsMaterial& m, bool sensor) {
         b2FixtureDef fd;
         fd.shape = &shape;
         fd.friction = m.friction;
         fd.restitution = m.bounciness;
         fd.isSensor = sensor;
         body->CreateFixture(&fd);
-    };
-    auto staticBody = [&](engine::Vec2 at) {
+    }
+    b2Body* StaticBody(engine::Vec2 at) {
         b2BodyDef bd;
         bd.position.Set(at.x, at.y);
-        return world.CreateBody(&bd);
-    };
-    auto circle = [&](engine::Vec2 at, float radius, const engine::physics::PhysicsMaterial& m) {
+        return _world.CreateBody(&bd);
+    }
+    void Circle(engine::Vec2 at, float radius, const engine::physics::PhysicsMaterial& m) {
         b2CircleShape c;
         c.m_radius = radius;
-        fixture(staticBody(at), c, m, false);
-    };
-    auto polyline = [&](const std::vector<engine::Vec2>& points, const engine::physics::PhysicsMaterial& m) {
-        b2Body* body = staticBody({});
+        Fixture(StaticBody(at), c, m, false);
+    }
+    void Polyline(const std::vector<engine::Vec2>& points, const engine::physics::PhysicsMaterial& m) {
+        b2Body* body = StaticBody({});
         for (std::size_t i = 0; i + 1 < points.size(); ++i) {
             b2EdgeShape e;
             e.SetTwoSided(b2Vec2(points[i].x, points[i].y), b2Vec2(points[i + 1].x, points[i + 1].y));
-            fixture(body, e, m, false);
+            Fixture(body, e, m, false);
         }
-    };
-    auto box = [&](engine::Vec2 at, engine::Vec2 size, bool sensor) {
+    }
+    void Box(engine::Vec2 at, engine::Vec2 size, bool sensor) {
         b2PolygonShape p;
         p.SetAsBox(size.x / 2, size.y / 2);
-        fixture(staticBody(at), p, {}, sensor);
-    };
-
-    for (engine::Vec2 p : layout.pegs) circle(p, layout.pegRadius, board.pegMaterial);
-    for (engine::Vec2 p : layout.breakablePegs) circle(p, layout.breakablePegRadius, board.pegMaterial);
-    circle(layout.bonusCounter.position, layout.bonusCounter.radius, board.pegMaterial);
-    for (const auto& wall : layout.walls) polyline(wall, board.wallMaterial);
-    for (const auto& gate : layout.multiplierGates) box(gate.position, gate.size, true);
-    polyline(board.frame, board.wallMaterial);
-    const auto& b = board.bounds;
-    polyline({{b.left, b.bottom}, {b.right, b.bottom}}, board.floorMaterial);
-    for (std::size_t i = 0; i < board.bucketRow.equipment.size(); ++i) {
-        float left = board.BucketLeft(i), right = board.BucketRight(i);
-        box({(left + right) / 2, (b.bottom + board.bucketRow.top) / 2},
-            {right - left, board.bucketRow.top - b.bottom}, true);
-        if (i + 1 < board.bucketRow.equipment.size()) {
-            float x = (right + board.BucketLeft(i + 1)) / 2;
-            polyline({{x, b.bottom}, {x, board.bucketRow.top}}, board.wallMaterial);
-        }
+        Fixture(StaticBody(at), p, {}, sensor);
     }
 
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> unit(0, 1);
-    auto launch = [&](b2Body* ball, int i) {
-        engine::Vec2 p = RespawnPoint(i, board);
-        ball->SetTransform(b2Vec2(p.x, p.y), 0);
-        engine::Vec2 d = engine::Vec2{-1 + 2 * unit(rng), -unit(rng)}.Normalized();
-        ball->SetLinearVelocity(b2Vec2(d.x * kLaunchSpeed, d.y * kLaunchSpeed));
-        ball->SetAngularVelocity(0);
-    };
-    std::vector<b2Body*> balls;
-    for (int i = 0; i < count; ++i) {
-        b2BodyDef bd;
-        bd.type = b2_dynamicBody;
-        bd.angularDamping = 0.05f;
-        bd.gravityScale = board.ball.gravityScale;
-        b2Body* ball = world.CreateBody(&bd);
-        b2CircleShape c;
-        c.m_radius = board.ball.radius;
-        b2FixtureDef fd;
-        fd.shape = &c;
-        fd.density = 1;
-        fd.friction = board.ball.material.friction;
-        fd.restitution = board.ball.material.bounciness;
-        fd.filter.categoryBits = 0x0002;  // balls
-        fd.filter.maskBits = 0xFFFF & ~0x0002;
-        ball->CreateFixture(&fd);
-        launch(ball, i);
-        balls.push_back(ball);
-    }
-    auto step = [&] {
-        world.Step(kStep, 8, 3);
-        for (std::size_t i = 0; i < balls.size(); ++i) {
-            b2Vec2 p = balls[i]->GetPosition();
-            if (Landed({p.x, p.y}, board)) launch(balls[i], static_cast<int>(i));
-        }
-    };
-    for (int i = 0; i < kWarmUpFrames; ++i) step();
+    game::BoardSpec _board;
+    game::BoardLayout _layout;
+    b2World _world{b2Vec2(0, -9.81f)};
+    std::vector<b2Body*> _balls;
+    std::mt19937 _rng{7};
+    std::uniform_real_distribution<float> _unit{0, 1};
+};
+
+void BM_BareBox2D(benchmark::State& state) {
+    peghero_assets::InstallEmbeddedAssets();
+    BareBoard bare(static_cast<int>(state.range(0)));
+    for (int i = 0; i < kWarmUpFrames; ++i) bare.Step();
     FrameTally tally;
-    for (auto _ : state) {
-        step();
-        tally.inPlay += count;
-        tally.contacts += world.GetContactCount();
-        tally.steppingFrames += 1;
-    }
+    for (auto _ : state) bare.Frame(tally);
     tally.Report(state);
 }
 BENCHMARK(BM_BareBox2D)->Arg(30)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);

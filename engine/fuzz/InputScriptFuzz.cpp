@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    const std::vector<ScriptedPress> presses = script.Presses();
+    const std::vector<ScriptedPress> presses(script.Presses().begin(), script.Presses().end());
     long long lines = 1;
     for (char c : text) lines += c == '\n';
     for (std::size_t i = 0; i < presses.size(); ++i) {

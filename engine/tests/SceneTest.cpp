@@ -29,6 +29,7 @@ class Recorder : public Component {
     void OnUpdate() override { g_log.push_back(_name + ":update"); }
     void OnHide() override { g_log.push_back(_name + ":hide"); }
     void OnDestroy() override { g_log.push_back(_name + ":destroy"); }
+    void OnParentChanged() override { g_log.push_back(_name + ":moved"); }
 
   private:
     std::string _name;
@@ -52,6 +53,24 @@ TEST_F(SceneTest, Hello) {
     loop.RunFrames(1);
     EXPECT_EQ(g_log, (std::vector<std::string>{"c:create", "c:show", "c:start", "c:update"}));
     EXPECT_EQ(scene().Find("child"), child);
+}
+
+TEST_F(SceneTest, AMovedObjectTellsItsSubtreeInHierarchyOrderCreatedOrNot) {
+    auto a = scene().CreateObject("a");
+    auto b = scene().CreateObject("b");
+    auto moved = scene().CreateObject("moved", a);
+    moved->AddComponent<Recorder>("m");
+    auto child = scene().CreateObject("child", moved);
+    child->SetActive(false);
+    child->AddComponent<Recorder>("c");  // not created: inactive
+    b->AddComponent<Recorder>("b");
+    a->AddComponent<Recorder>("a");
+    g_log.clear();
+    moved->SetParent(b.Get());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"m:moved", "c:moved"}));
+    g_log.clear();
+    moved->SetParent(b.Get());  // where it is already
+    EXPECT_TRUE(g_log.empty());
 }
 
 TEST_F(SceneTest, InstantiateRunsCreationHooksAfterTheWholeTreeIsBuilt) {

@@ -41,6 +41,18 @@ namespace {
 }
 }  // namespace
 
+std::vector<Component*> Scene::SubtreeComponents(SceneObject& object) {
+    std::vector<Component*> all;
+    std::vector<SceneObject*> stack{&object};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        for (auto& c : o->_components) all.push_back(c.get());
+        for (auto it = o->_children.rbegin(); it != o->_children.rend(); ++it) stack.push_back(it->get());
+    }
+    return all;
+}
+
 template <class Fn>
 void Scene::Invoke(Component& component, const char* hook, Fn&& fn) {
     try {
@@ -164,6 +176,14 @@ void Scene::OnActiveChanged(SceneObject& object, bool nowActive) {
     }
 }
 
+void Scene::OnParentChanged(SceneObject& object) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    // Over a snapshot in hierarchy order: a hook may change the tree.
+    for (Component* c : SubtreeComponents(object)) {
+        if (!c->_destroyed) Invoke(*c, "OnParentChanged", [&] { c->OnParentChanged(); });
+    }
+}
+
 void Scene::OnEnabledChanged(Component& c) {
     ENGINE_ASSERT_MAIN_THREAD();
     if (c._awaitingBatch) return;
@@ -223,14 +243,7 @@ void Scene::DestroyNow(SceneObject& object) {
     _graveyard.push_back(object.shared_from_this());
     if (object.ActiveInHierarchy()) Deactivate(object);
     // Destroy hooks in hierarchy order, over a snapshot of the subtree.
-    std::vector<Component*> all;
-    std::vector<SceneObject*> stack{&object};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        for (auto& c : o->_components) all.push_back(c.get());
-        for (auto it = o->_children.rbegin(); it != o->_children.rend(); ++it) stack.push_back(it->get());
-    }
+    const std::vector<Component*> all = SubtreeComponents(object);
     MarkDestroyed(object);
     for (Component* c : all) {
         if (c->_destroySource) c->_destroySource->Cancel();

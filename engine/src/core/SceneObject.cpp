@@ -66,6 +66,7 @@ void SceneObject::SetParent(SceneObject* parent) {
     } else {
         _scene.AddRoot(std::move(self));
     }
+    _scene.OnParentChanged(*this);
     bool nowActive = ActiveInHierarchy();
     if (wasActive != nowActive) _scene.OnActiveChanged(*this, nowActive);
 }

@@ -19,6 +19,7 @@ namespace {
 
 RenderSystem* g_current = nullptr;
 std::optional<Vec2> g_frameOverride;
+std::uint64_t g_frameSizeChanges = 0;
 
 Scene* CurrentScene() {
     if (auto* loop = loop::FrameLoop::Current()) return &loop->GetScene();
@@ -106,6 +107,15 @@ Vec2 Display::FrameSize() {
 
 void Display::SetFrameSizeOverride(std::optional<Vec2> size) {
     g_frameOverride = size;
+    NoteFrameSizeChange();
+}
+
+std::uint64_t Display::FrameSizeChanges() {
+    return g_frameSizeChanges;
+}
+
+void Display::NoteFrameSizeChange() {
+    ++g_frameSizeChanges;
 }
 
 RenderSystem::RenderSystem(RenderOptions options) : _options(std::move(options)) {
@@ -117,12 +127,15 @@ RenderSystem::RenderSystem(RenderOptions options) : _options(std::move(options))
     }
     _previous = g_current;
     g_current = this;
+    _seenFrameSize = FrameSize();
+    Display::NoteFrameSizeChange();
 }
 
 RenderSystem::~RenderSystem() {
     _text.reset();
     _backend.reset();
     if (g_current == this) g_current = _previous;
+    Display::NoteFrameSizeChange();
 }
 
 RenderSystem* RenderSystem::Current() {
@@ -210,7 +223,12 @@ void RenderSystem::HandlePlatformEvent(const PlatformEvent& event) {
 
 void RenderSystem::OnPlatformEvents() {
     ENGINE_ASSERT_MAIN_THREAD();
-    if (_backend) _backend->PollEvents([this](const PlatformEvent& e) { HandlePlatformEvent(e); });
+    if (!_backend) return;
+    _backend->PollEvents([this](const PlatformEvent& e) { HandlePlatformEvent(e); });
+    if (Vec2 size = FrameSize(); size != _seenFrameSize) {
+        _seenFrameSize = size;
+        Display::NoteFrameSizeChange();
+    }
 }
 
 void RenderSystem::DrawFrame() {
@@ -268,9 +286,15 @@ void RenderSystem::DrawFrame() {
     for (IOverlay* overlay : overlays) overlay->DrawOverlay(painter);
 }
 
+void RenderSystem::PrepareOverlays() {
+    // By index: an overlay removed meanwhile ends the walk early rather than invalidate it.
+    for (std::size_t i = 0; i < _overlays.size(); ++i) _overlays[i]->PrepareOverlay();
+}
+
 std::optional<FrameImage> RenderSystem::Capture() {
     ENGINE_ASSERT_MAIN_THREAD();
     if (!_backend) return std::nullopt;
+    PrepareOverlays();
     DrawFrame();
     std::string error;
     auto image = _backend->Read(FitFrame(_backend->OutputSize(), _options.aspect), &error);
@@ -280,6 +304,7 @@ std::optional<FrameImage> RenderSystem::Capture() {
 
 void RenderSystem::OnRender() {
     ENGINE_ASSERT_MAIN_THREAD();
+    PrepareOverlays();
     std::vector<PendingShot> due;
     long long frameNo = Time::FrameCount();
     for (auto it = _shots.begin(); it != _shots.end();) {

@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "UiTree.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -23,6 +24,10 @@ Color Button::CurrentTint() const {
     if (!IsInteractable()) return _disabledTint;
     if (Time::RealtimeSinceStartup() < _pressedUntil) return _pressedTint;
     return Color::White();
+}
+
+void Button::OnCreate() {
+    detail::NoteTreeChange();  // the walks note the button beside its object's graphics
 }
 
 bool Button::Click() {

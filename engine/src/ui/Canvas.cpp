@@ -32,12 +32,51 @@ std::vector<std::size_t> HierarchyPath(const SceneObject& object) {
 
 }  // namespace
 
+namespace detail {
+
+const std::vector<Canvas*>& RootCanvases(Scene& scene) {
+    static const Scene* cachedScene = nullptr;
+    static std::uint64_t cachedChanges = 0;
+    static std::vector<Canvas*> roots;
+    if (cachedScene != &scene || cachedChanges != TreeChanges()) {
+        roots = Canvas::RootCanvases(scene);
+        cachedScene = &scene;
+        cachedChanges = TreeChanges();
+    }
+    return roots;
+}
+
+}  // namespace detail
+
+void Canvas::SetReferenceResolution(Vec2 resolution) {
+    if (resolution == _referenceResolution) return;
+    _referenceResolution = resolution;
+    if (auto* rect = Owner().GetComponentPtr<RectTransform>()) rect->Changed(true);
+}
+
+void Canvas::OnCreate() {
+    // A root canvas sizes its rectangle from the screen: what was laid out under it before was not.
+    if (auto* rect = Owner().GetComponentPtr<RectTransform>()) rect->Changed(true);
+}
+
+void Canvas::SetSortingOrder(int order) {
+    if (order == _sortingOrder) return;
+    _sortingOrder = order;
+    detail::NoteTreeChange();
+}
+
 void Canvas::OnShow() {
     Shown().push_back(this);
+    detail::NoteTreeChange();
 }
 
 void Canvas::OnHide() {
     std::erase(Shown(), this);
+    detail::NoteTreeChange();
+}
+
+void Canvas::OnParentChanged() {
+    detail::NoteTreeChange();  // it may be a root canvas now, or no longer one
 }
 
 std::vector<Canvas*> Canvas::RootCanvases(Scene& scene) {
@@ -89,23 +128,34 @@ void Canvas::Layout() {
         if (auto* rect = Owner().GetComponentPtr<RectTransform>()) rect->ForceLayout();
         return;
     }
-    auto* rect = Owner().GetComponentPtr<RectTransform>();
-    if (!rect) rect = Owner().AddComponent<RectTransform>().Get();
-    Vec2 frame = render::Display::FrameSize();
+    if (!_rect) _rect = Owner().GetComponentPtr<RectTransform>();
+    if (!_rect) _rect = Owner().AddComponent<RectTransform>().Get();
+    RectTransform* rect = _rect;
+    Transform& t = GetTransform();
+    const Vec2 frame = render::Display::FrameSize();
+    // Nothing below asks for a layout, the screen is the same and nobody moved the canvas.
+    if (!rect->NeedsLayout() && !rect->_dirtyBelow && frame == _fittedFrame &&
+        _fittedTransform == t.LastChange())
+        return;
     float f = ScaleFactor();
+    // Each setter dirties only what a new value changes, so an unchanged screen lays nothing out.
     rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     rect->SetPivot({0.5f, 0.5f});
     rect->SetAnchoredPosition({});
     rect->SetSizeDelta(f > 0 ? frame / f : Vec2{});
-    Transform& t = GetTransform();
-    t.SetLocalPosition({frame.x * 0.5f, frame.y * 0.5f, t.LocalPosition().z});
-    t.SetLocalScale({f, f, 1});
-    t.SetLocalRotation(0);
-    rect->LayoutBelow();
+    const Vec3 centre{frame.x * 0.5f, frame.y * 0.5f, t.LocalPosition().z};
+    if (t.LocalPosition() != centre) t.SetLocalPosition(centre);
+    if (t.LocalScale() != Vec3{f, f, 1}) t.SetLocalScale({f, f, 1});
+    if (t.LocalRotation() != 0) t.SetLocalRotation(0);
+    rect->LayoutDirty(nullptr);
+    _fittedFrame = frame;
+    _fittedTransform = t.LastChange();
 }
 
 void Canvas::LayoutAll(Scene& scene) {
-    for (Canvas* canvas : RootCanvases(scene)) canvas->Layout();
+    // By index: a canvas that adds its missing rectangle changes the trees, and so the list.
+    const std::vector<Canvas*>& roots = detail::RootCanvases(scene);
+    for (std::size_t i = 0; i < roots.size(); ++i) roots[i]->Layout();
 }
 
 }  // namespace engine::ui

@@ -32,12 +32,11 @@ void EventSystem::OnHide() {
 
 Handle<Graphic> EventSystem::RaycastTopmost(Scene& scene, Vec2 screen) {
     ENGINE_ASSERT_MAIN_THREAD();
-    auto entries = detail::CollectAll(scene);
+    const auto& entries = detail::CollectAll(scene);
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         Graphic* g = it->graphic;
         if (!g->IsRaycastTarget() || !it->groups.blocksInput) continue;
-        RectTransform* rect = g->Rect();
-        if (rect && rect->ContainsScreenPoint(screen)) return g->Self<Graphic>();
+        if (it->rect && it->rect->ContainsScreenPoint(screen)) return g->Self<Graphic>();
     }
     return {};
 }

@@ -118,10 +118,11 @@ InputScript InputScript::Load(const std::string& path) {
 }
 
 std::vector<ScriptedPress> InputScript::TakeDue(long long frame) {
-    auto split = std::find_if(_presses.begin(), _presses.end(),
-                              [&](const ScriptedPress& p) { return p.frame > frame; });
-    std::vector<ScriptedPress> due(std::make_move_iterator(_presses.begin()), std::make_move_iterator(split));
-    _presses.erase(_presses.begin(), split);
+    std::vector<ScriptedPress> due;
+    while (!_presses.empty() && _presses.front().frame <= frame) {
+        due.push_back(std::move(_presses.front()));
+        _presses.pop_front();
+    }
     return due;
 }
 

@@ -82,15 +82,19 @@ void UiSystem::OnPlatformEvents() {
     }
 }
 
+void UiSystem::PrepareOverlay() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    if (Scene* scene = CurrentScene()) Canvas::LayoutAll(*scene);
+}
+
 void UiSystem::DrawOverlay(render::Painter& painter) {
     ENGINE_ASSERT_MAIN_THREAD();
     Scene* scene = CurrentScene();
     if (!scene || !painter.CanDraw()) return;
-    Canvas::LayoutAll(*scene);
     for (const auto& entry : detail::CollectAll(*scene)) {
         Graphic* g = entry.graphic;
         Color tint{1, 1, 1, entry.groups.alpha};
-        if (auto* button = g->Owner().GetComponentPtr<Button>(); button && button->GetTargetGraphic() == g) {
+        if (Button* button = entry.button; button && button->GetTargetGraphic() == g) {
             Color b = button->CurrentTint();
             tint = {b.r, b.g, b.b, b.a * tint.a};
         }

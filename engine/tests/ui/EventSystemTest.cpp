@@ -144,6 +144,68 @@ TEST_F(EventSystemTest, DisabledNestedCanvasHidesItsSubtree) {
     EXPECT_EQ(clicks, 1);
 }
 
+// Presses find what they hit without walking the trees again while nothing changed; each change
+// below, made between two presses on one spot, is seen by the second.
+TEST_F(EventSystemTest, APressSeesEveryChangeMadeSinceTheLastOne) {
+    const Vec2 spot{540, 1170};
+    auto top = CreateCanvas(scene(), "Top");
+    auto under = AddButton("Under", root(), spot, {600, 200}, nullptr);
+    auto over = CreateImage(scene(), "Over", root(), Color::White());
+    over->Rect()->Place({0, 0}, {300, 300}, spot);
+    auto panel = CreateElement(scene(), "Panel", root());
+    panel->Stretch();
+    auto group = panel->Owner().AddComponent<CanvasGroup>();
+    auto inPanel = AddButton("InPanel", &panel->Owner(), spot, {100, 100}, nullptr);
+    auto nameOf = [&] {
+        PressResult r = events->Press(spot);
+        return std::string(r.target ? r.target->Owner().Name() : "-") + "/" +
+               (r.button ? r.button->Owner().Name() : "-") + (r.button && !r.clicked ? " (not clicked)" : "");
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* hit;  // target/button
+    };
+    for (const Case& c : std::vector<Case>{
+             {"as built", [] {}, "InPanel/InPanel"},
+             {"the panel's group does not block", [&] { group->SetBlocksInput(false); }, "Over/-"},
+             {"the image's component is off", [&] { over->SetEnabled(false); }, "Under/Under"},
+             {"it is on again", [&] { over->SetEnabled(true); }, "Over/-"},
+             {"a button joins the image", [&] { over->Owner().AddComponent<Button>(); }, "Over/Over"},
+             {"the image is hidden", [&] { over->Owner().SetActive(false); }, "Under/Under"},
+             {"the group is off", [&] { group->SetEnabled(false); }, "InPanel/InPanel"},
+             {"and on again", [&] { group->SetEnabled(true); }, "Under/Under"},
+             {"the group is on and not interactable",
+              [&] {
+                  group->SetEnabled(true);
+                  group->SetBlocksInput(true);
+                  group->SetInteractable(false);
+              },
+              "InPanel/InPanel (not clicked)"},
+             {"the panel moves to the other canvas", [&] { panel->Owner().SetParent(&top->Owner()); },
+              "InPanel/InPanel (not clicked)"},
+             {"which goes below", [&] { top->SetSortingOrder(-1); }, "Under/Under"},
+             {"and above again", [&] { top->SetSortingOrder(1); }, "InPanel/InPanel (not clicked)"},
+             {"the canvas is off", [&] { top->SetEnabled(false); }, "Under/Under"},
+             {"and on again", [&] { top->SetEnabled(true); }, "InPanel/InPanel (not clicked)"},
+             {"the image is shown again, below that canvas", [&] { over->Owner().SetActive(true); },
+              "InPanel/InPanel (not clicked)"},
+             {"and moves to it, over the panel", [&] { over->Owner().SetParent(&top->Owner()); },
+              "Over/Over"},
+             {"an image gets its rectangle after it was shown",
+              [&] {
+                  auto late = scene().CreateObject("Late", &top->Owner());
+                  late->AddComponent<Image>();
+                  events->Press(spot);
+                  late->AddComponent<RectTransform>()->Place({0, 0}, {50, 50}, spot);
+              },
+              "Late/-"},
+         }) {
+        c.change();
+        EXPECT_EQ(nameOf(), c.hit) << c.what;
+    }
+}
+
 TEST_F(EventSystemTest, ListenersAreRemovedOneByOne) {
     auto button = AddButton("B", root(), {540, 1170}, {600, 200}, nullptr);
     int a = 0, b = 0;

@@ -32,6 +32,22 @@ TEST(InputScriptParse, Hello) {
     EXPECT_TRUE(script.Empty());
 }
 
+TEST(InputScriptParse, TakingDuePressesLeavesTheOthersWhereTheyAre) {
+    std::string text;
+    for (int frame = 1; frame <= 100; ++frame)
+        text += std::to_string(frame) + " @Button" + std::to_string(frame) + "\n";
+    InputScript script = InputScript::Parse(text);
+    const ScriptedPress* last = &script.Presses().back();
+    for (long long frame = 1; frame <= 99; ++frame) {
+        auto due = script.TakeDue(frame);
+        ASSERT_EQ(due.size(), 1u);
+        EXPECT_EQ(due[0].objectName, "Button" + std::to_string(frame));
+        EXPECT_EQ(&script.Presses().back(), last) << "moved at frame " << frame;
+    }
+    EXPECT_EQ(script.TakeDue(99).size(), 0u);
+    EXPECT_EQ(script.Presses().size(), 1u);
+}
+
 TEST(InputScriptParse, RejectsMalformedLinesNamingThem) {
     struct Case {
         const char* text;

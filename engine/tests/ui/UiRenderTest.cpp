@@ -101,6 +101,13 @@ TEST_F(UiRenderTest, DisabledButtonsAreGreyed) {
     auto image = Capture();
     Color expected = Color::Lerp(kBackground, {tint.r, tint.g, tint.b, 1}, tint.a);
     EXPECT_TRUE(Near(image.At(108, 234), expected, 0.04f));
+
+    // A button added to an image already drawn tints it from the next frame on.
+    auto plain = CreateImage(loop.GetScene(), "Plain", &canvas->Owner(), {1, 1, 1, 1});
+    plain->Rect()->Place({0.5f, 0.5f}, {500, 500}, {0, 700});
+    EXPECT_TRUE(Near(Capture().At(108, 94), {1, 1, 1, 1}));
+    plain->Owner().AddComponent<Button>()->SetInteractable(false);
+    EXPECT_TRUE(Near(Capture().At(108, 94), expected, 0.04f));
 }
 
 }  // namespace

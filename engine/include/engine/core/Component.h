@@ -7,7 +7,9 @@
 //   OnUpdate, OnLateUpdate, OnFixedStep  per frame / per fixed step while active-and-enabled
 //             (OnLateUpdate not while the component says it is idle, see SetLateUpdateIdle);
 //   OnDestroy once, when it is destroyed (only if OnCreate ran);
-//   OnApplicationPause / OnApplicationFocus, OnCollisionEnter, OnTriggerEnter / OnTriggerExit.
+//   OnApplicationPause / OnApplicationFocus, OnCollisionEnter, OnTriggerEnter / OnTriggerExit;
+//   OnParentChanged  after its object, or one above it, was moved to another parent (SetParent),
+//             whether or not it is active or created.
 // An exception thrown by a hook is written to the debug log; the frame goes on.
 #include <cstdint>
 #include <memory>
@@ -83,6 +85,7 @@ class Component : public std::enable_shared_from_this<Component> {
     virtual void OnCollisionEnter(const Collision& /*collision*/) {}
     virtual void OnTriggerEnter(const Collision& /*contact*/) {}
     virtual void OnTriggerExit(const Collision& /*contact*/) {}
+    virtual void OnParentChanged() {}
 
   private:
     friend class Scene;

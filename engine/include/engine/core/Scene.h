@@ -87,6 +87,7 @@ class Scene {
     // Called by SceneObject and Component.
     void OnComponentAdded(Component& component);
     void OnActiveChanged(SceneObject& object, bool nowActive);
+    void OnParentChanged(SceneObject& object);
     void OnEnabledChanged(Component& component);
     void OnObjectCreated() { ++_objectCount; }
     void OnObjectFreed() { --_objectCount; }
@@ -102,6 +103,8 @@ class Scene {
     void Activate(SceneObject& object);
     void Deactivate(SceneObject& object);
     void DestroyNow(SceneObject& object);
+    // The components of a subtree in hierarchy order.
+    static std::vector<Component*> SubtreeComponents(SceneObject& object);
     void MarkDestroyed(SceneObject& object);
     void Compact();
     void SetLateUpdateIdle(Component& component, bool idle);

@@ -64,10 +64,14 @@ struct PlatformEvent {
     Vec2 windowPosition{};  // PointerDown only
 };
 
-// Something drawn over the world every frame (the interface).
+// Something drawn over the world every frame (the interface). Prepare runs in every render phase,
+// drawn or not (a null or offscreen display draws few frames or none) and before any drawing, so
+// that what an overlay keeps up to date for its drawing (the interface's layout) is kept the same
+// way whether or not anyone sees the frame. Draw follows, on the frames that are drawn.
 class IOverlay {
   public:
     virtual ~IOverlay() = default;
+    virtual void PrepareOverlay() {}
     virtual void DrawOverlay(Painter& painter) = 0;
 };
 
@@ -122,6 +126,7 @@ class RenderSystem final : public loop::IFrameSystem {
     void OnShutdown() override;
 
   private:
+    void PrepareOverlays();
     void DrawFrame();
 
     RenderOptions _options;
@@ -138,6 +143,7 @@ class RenderSystem final : public loop::IFrameSystem {
     };
     std::vector<PendingShot> _shots;
     long long _framesDrawn = 0;
+    Vec2 _seenFrameSize{};
     RenderSystem* _previous = nullptr;
 };
 

@@ -36,6 +36,9 @@ class Button : public Component {
     // Raises the click event when the button is interactable; true when it did.
     bool Click();
 
+  protected:
+    void OnCreate() override;
+
   private:
     events::Event<> _onClick;
     bool _interactable = true;

@@ -17,13 +17,17 @@ class CanvasGroup : public Component {
     CanvasGroup() = default;
 
     float GetAlpha() const { return _alpha; }
-    void SetAlpha(float alpha) { _alpha = alpha < 0 ? 0 : (alpha > 1 ? 1 : alpha); }
+    void SetAlpha(float alpha);
     bool IsInteractable() const { return _interactable; }
-    void SetInteractable(bool interactable) { _interactable = interactable; }
+    void SetInteractable(bool interactable);
     bool BlocksInput() const { return _blocksInput; }
-    void SetBlocksInput(bool blocks) { _blocksInput = blocks; }
+    void SetBlocksInput(bool blocks);
     bool IgnoresParentGroups() const { return _ignoreParentGroups; }
-    void SetIgnoreParentGroups(bool ignore) { _ignoreParentGroups = ignore; }
+    void SetIgnoreParentGroups(bool ignore);
+
+  protected:
+    void OnShow() override;
+    void OnHide() override;
 
   private:
     float _alpha = 1;

@@ -32,7 +32,7 @@ class EventSystem : public Component {
     // The most recently shown active event system, or null.
     static EventSystem* Current();
 
-    // Lays the canvases out and routes a press at a screen point.
+    // Lays out what changed in the canvases and routes a press at a screen point.
     PressResult Press(Vec2 screen);
 
     // The topmost press target at a screen point of the scene's canvases (after layout).

@@ -1,7 +1,9 @@
 #pragma once
 // Graphic: the base of what an interface element shows (images, text). It draws over its
 // element's rectangle and, while it is a press target, catches pointer presses inside that
-// rectangle (whatever its opacity). Needs a RectTransform on the same object. Main thread only.
+// rectangle (whatever its opacity). Needs a RectTransform on the same object. A subclass that
+// overrides OnShow, OnHide or OnParentChanged calls Graphic's, which tell the interface that its
+// trees changed. Main thread only.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/render/Painter.h"
@@ -31,6 +33,9 @@ class Graphic : public Component {
 
   protected:
     explicit Graphic(bool raycastTarget) : _raycastTarget(raycastTarget) {}
+    void OnShow() override;
+    void OnHide() override;
+    void OnParentChanged() override;
     static Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
   private:

@@ -7,6 +7,7 @@
 // <frame> is Time::FrameCount() of the frame whose input phase makes the press (the first frame is 1).
 // Presses go through the normal routing, so an overlay that blocks input stops them.
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,13 +35,15 @@ class InputScript {
     // is not a regular file or is larger than kMaxFileBytes.
     static InputScript Load(const std::string& path);
 
-    const std::vector<ScriptedPress>& Presses() const { return _presses; }
-    // Removes and returns the presses of `frame` (and any earlier ones not taken yet), in order.
+    // The presses not taken yet.
+    const std::deque<ScriptedPress>& Presses() const { return _presses; }
+    // Removes and returns the presses of `frame` (and any earlier ones not taken yet), in order;
+    // the presses left stay where they are.
     std::vector<ScriptedPress> TakeDue(long long frame);
     bool Empty() const { return _presses.empty(); }
 
   private:
-    std::vector<ScriptedPress> _presses;  // by frame, then file order
+    std::deque<ScriptedPress> _presses;  // by frame, then file order
 };
 
 }  // namespace engine::ui

@@ -6,11 +6,20 @@
 // of the lower-left and upper-right corners from the anchors.
 //
 // Interface units: one unit is one pixel of the canvas's reference resolution. The canvas layout
-// (run by the interface system before input and drawing, or by ForceLayout) writes each element's
-// local position into its scene object's Transform, so Transform world values of an element are
-// screen pixels; its Transform scale and rotation stay the caller's (tweens punch them freely).
-// Main thread only.
+// (run by the interface system before each press and in every render phase, or by ForceLayout)
+// writes each element's local position into its scene object's Transform, so Transform world values
+// of an element are screen pixels; its Transform scale and rotation stay the caller's (tweens punch
+// them freely), and its local x and y are the layout's.
+//
+// Layout is computed only for what changed. A rectangle is dirty when it is new, was moved to
+// another parent, or one of its values changed; its size, pivot or anchors changing (or the canvas's
+// size, or its parent's size) makes everything below it dirty too, its anchored position only
+// itself. Setting a value to what it already is dirties nothing. A layout visits the dirty
+// rectangles alone, so a frame or a press with nothing changed lays nothing out. Sizes are cached
+// and stay exact between layouts: GetSize and GetRect are right at any time, positions once the
+// next layout has run. Main thread only.
 #include <array>
+#include <cstdint>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -18,24 +27,23 @@
 
 namespace engine::ui {
 
+class Canvas;
+
 class RectTransform : public Component {
   public:
     RectTransform() = default;
 
     Vec2 GetAnchorMin() const { return _anchorMin; }
-    void SetAnchorMin(Vec2 v) { _anchorMin = v; }
+    void SetAnchorMin(Vec2 v) { SetAnchors(v, _anchorMax); }
     Vec2 GetAnchorMax() const { return _anchorMax; }
-    void SetAnchorMax(Vec2 v) { _anchorMax = v; }
-    void SetAnchors(Vec2 min, Vec2 max) {
-        _anchorMin = min;
-        _anchorMax = max;
-    }
+    void SetAnchorMax(Vec2 v) { SetAnchors(_anchorMin, v); }
+    void SetAnchors(Vec2 min, Vec2 max);
     Vec2 GetPivot() const { return _pivot; }
-    void SetPivot(Vec2 v) { _pivot = v; }
+    void SetPivot(Vec2 v);
     Vec2 GetAnchoredPosition() const { return _anchoredPosition; }
-    void SetAnchoredPosition(Vec2 v) { _anchoredPosition = v; }
+    void SetAnchoredPosition(Vec2 v);
     Vec2 GetSizeDelta() const { return _sizeDelta; }
-    void SetSizeDelta(Vec2 v) { _sizeDelta = v; }
+    void SetSizeDelta(Vec2 v);
 
     Vec2 GetOffsetMin() const;
     void SetOffsetMin(Vec2 v);
@@ -55,17 +63,45 @@ class RectTransform : public Component {
     Vec2 GetScreenCenter() const;
     bool ContainsScreenPoint(Vec2 screen) const;
 
-    // Lays out this element and everything below it now (a root canvas: the whole canvas).
+    // Lays out this element and everything below it now, changed or not (a root canvas: the whole
+    // canvas).
     void ForceLayout();
-    // Lays out the elements below this one, not this one.
-    void LayoutBelow();
+    // True while this element awaits a layout of its own position.
+    bool NeedsLayout() const { return !_placed; }
+
+  protected:
+    void OnCreate() override;
+    void OnParentChanged() override;
 
   private:
+    friend class Canvas;
+
+    // Its values changed: `below` when its rectangle (size, pivot) changed, so that everything
+    // below it moves with it.
+    void Changed(bool below);
+    // Everything from here down needs its size and position again.
+    void DirtySubtree();
+    // Tells the rectangles above that something below them needs a layout.
+    void MarkAncestors();
+    // Places what is dirty from here down; `parent` is the rectangle it is placed in, if any.
+    void LayoutDirty(const RectTransform* parent);
+    static void LayoutDirtyBelow(SceneObject& object, const RectTransform* parent);
+    static void DirtyBelow(SceneObject& object);
+    void PlaceIn(const RectTransform* parent);
+    Vec2 ComputeSize() const;
+
     Vec2 _anchorMin{0.5f, 0.5f};
     Vec2 _anchorMax{0.5f, 0.5f};
     Vec2 _pivot{0.5f, 0.5f};
     Vec2 _anchoredPosition{};
     Vec2 _sizeDelta{100, 100};
+
+    mutable Vec2 _size{};
+    mutable bool _sizeKnown = false;
+    mutable std::uint64_t _sizeFrame = 0;  // the display's FrameSizeChanges() it was computed at
+    mutable bool _isRootCanvas = false;    // with the size: it is a root canvas's rectangle
+    bool _placed = false;
+    bool _dirtyBelow = false;  // a rectangle below needs a layout
 };
 
 }  // namespace engine::ui

@@ -1,8 +1,10 @@
 #pragma once
-// UiSystem: the interface's place in the frame loop. In the input phase it lays out every canvas
-// and hands the presses of the frame (the display's, the scripted ones and injected ones, in that
-// order) to the active EventSystem; as an overlay of the display it lays out again and draws the
-// canvases over the world. Add it to the frame loop after the RenderSystem. Main thread only.
+// UiSystem: the interface's place in the frame loop. In the input phase it hands the presses of the
+// frame (the display's, the scripted ones and injected ones, in that order) to the active
+// EventSystem, which lays out what changed before each; as an overlay of the display it lays out
+// what changed in every render phase, whether or not the frame is drawn, and draws the canvases
+// over the world on the frames that are. Add it to the frame loop after the RenderSystem. Main
+// thread only.
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -28,6 +30,7 @@ class UiSystem final : public loop::IFrameSystem, public render::IOverlay {
     std::optional<Vec2> Resolve(const ScriptedPress& press) const;
 
     void OnPlatformEvents() override;
+    void PrepareOverlay() override;
     void DrawOverlay(render::Painter& painter) override;
 
   private:
