@@ -62,9 +62,11 @@ class GameHarness {
 
     ~GameHarness() { Stop(); }
 
-    // Shuts the game down as the executable does, the stored preferences saved last.
+    // Quits as the executable does: the application's pause and what it saves, the shutdown, the
+    // stored preferences saved last.
     void Stop() {
         if (!_loop) return;
+        _loop->Loop().EndApplication();
         _loop->Loop().Shutdown();
         _loop->Loop().RemoveSystem(_ui.get());
         _ui.reset();
@@ -139,9 +141,9 @@ class GameHarness {
 
     // The application pauses and comes back, with frames for the store's thread to write meanwhile.
     void PauseAndResume() {
-        Scene().BroadcastApplicationPause(true);
+        _loop->Loop().SetApplicationPaused(true);
         RunFrames(30);
-        Scene().BroadcastApplicationPause(false);
+        _loop->Loop().SetApplicationPaused(false);
         RunFrames(2);
     }
     // The decompressed persistent record `key` in a data folder, or "<none>".
