@@ -6,6 +6,14 @@ ServiceStandIns::ServiceStandIns(std::shared_ptr<engine::platform::IFileSystem> 
                                  const std::string& dataFolder)
     : _productAnalytics(
           std::make_shared<sdk::product_analytics::ProductAnalyticsClient>(fileSystem, dataFolder)),
-      _appAnalytics(std::make_shared<sdk::app_analytics::AppAnalyticsClient>(fileSystem, dataFolder)) {}
+      _appAnalytics(std::make_shared<sdk::app_analytics::AppAnalyticsClient>(fileSystem, dataFolder)),
+      _attribution(sdk::attribution::AttributionSdk::ForDataFolder(fileSystem, dataFolder)),
+      _consent(sdk::consent::ConsentSdk::ForDataFolder(fileSystem, dataFolder)),
+      _adMediation(sdk::ad_mediation::MediationSdk::ForDataFolder(fileSystem, dataFolder)),
+      _adQuality(sdk::ad_quality::AdQualitySdk::ForDataFolder(fileSystem, dataFolder)) {}
+
+game::ServiceLibraries ServiceStandIns::Libraries() const {
+    return {_attribution, _consent, _adMediation, _adQuality};
+}
 
 }  // namespace app

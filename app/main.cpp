@@ -57,7 +57,7 @@ int Run(const app::Options& options) {
     app::ServiceStandIns standIns(environment->SharedFileSystem(), environment->DataFolder());
     game::ProcessorList processors = LoadProcessorList();
     if (options.validateContext) {
-        bool valid = game::ApplicationEntryPoint::ValidateRootContext(processors);
+        bool valid = game::ApplicationEntryPoint::ValidateRootContext(processors, standIns.Libraries());
         return valid ? 0 : 1;
     }
 
@@ -106,6 +106,7 @@ int Run(const app::Options& options) {
     auto* entryPoint = entry->AddComponent<game::ApplicationEntryPoint>().Get();
     entryPoint->scriptableContextProcessors = processors;
     entryPoint->environment = environment;
+    entryPoint->libraries = standIns.Libraries();
 
     loop.Run(options.frames);  // ends with the application's pause and its writes
     loop.Shutdown();

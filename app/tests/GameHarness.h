@@ -43,6 +43,7 @@ class GameHarness {
         engine::prefs::StoredPreferences::Install(_prefs);
         _standIns = std::make_unique<app::ServiceStandIns>(_environment->SharedFileSystem(),
                                                            _environment->DataFolder());
+        _libraries = _standIns->Libraries();
         _loop = std::make_unique<engine::testkit::TestLoop>();
         _tweens = std::make_unique<engine::tween::TweenManager>(_loop->Loop());
         _audio =
@@ -88,6 +89,7 @@ class GameHarness {
         _entry = entry->AddComponent<game::ApplicationEntryPoint>();
         _entry->scriptableContextProcessors = std::move(processors);
         _entry->environment = _environment;
+        _entry->libraries = _libraries;
     }
     // The same with another list of settings assets.
     void Start(const std::vector<std::string>& processorKeys) {
@@ -108,6 +110,8 @@ class GameHarness {
     engine::ui::UiSystem& Ui() { return *_ui; }
     engine::render::RenderSystem* DisplaySystem() { return _display.get(); }
     app::ServiceStandIns& StandIns() { return *_standIns; }
+    // The libraries the next Start hands the root: the stand-ins unless a test replaces one.
+    game::ServiceLibraries& Libraries() { return _libraries; }
     game::ApplicationEntryPoint* Entry() { return _entry.Get(); }
     const std::string& DataDir() const { return _environment->DataFolder(); }
     engine::platform::Environment& Environment() { return *_environment; }
@@ -174,6 +178,7 @@ class GameHarness {
     std::shared_ptr<engine::platform::Environment> _environment;
     std::shared_ptr<engine::prefs::StoredPreferences> _prefs;
     std::unique_ptr<app::ServiceStandIns> _standIns;
+    game::ServiceLibraries _libraries;
     std::unique_ptr<engine::testkit::TestLoop> _loop;
     std::unique_ptr<engine::tween::TweenManager> _tweens;
     std::unique_ptr<engine::audio::AudioSystem> _audio;

@@ -7,10 +7,9 @@
 #include "ads_quality/api/AdQualityServiceFactory.h"
 #include "ads_quality/contextprocessor/AdQualityContextProcessorScriptable.h"
 #include "engine/assets/SettingsAsset.h"
-#include "engine/platform/Environment.h"
-#include "engine/platform/FaultInjectingFileSystem.h"
 #include "engine/testing/TestLoop.h"
 #include "module_testkit/InstallationTokens.h"
+#include "sdk/ad_quality/AdQualitySdk.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
 using namespace qmodules::ads_quality;
@@ -192,8 +191,7 @@ TEST(AdQualityComposition, TheShippedAssetRegistersAFactoryOverTheToken) {
     EXPECT_FALSE(c.IsLoggingEnabled());
 
     qmodules::service_locator::ServiceLocatorContext context;
-    context.Set(std::make_shared<engine::platform::Environment>(
-        std::make_shared<engine::platform::FaultInjectingFileSystem>(), "/data"));  // what the root registers
+    context.Set<lib::IAdQualitySdk>(std::make_shared<lib::AdQualitySdk>());  // what the root registers
     context.Set(tokenProvider);
     processor->PrefillContext(context);
     context.CompleteComposition();

@@ -7,6 +7,7 @@
 #include "analytics_session_consent/api/ConsentAnalytics.h"
 #include "analytics_session_consent/contextprocessor/ConsentAnalyticsContextProcessorScriptable.h"
 #include "engine/assets/SettingsAsset.h"
+#include "sdk/consent/ConsentSdk.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
 using namespace qmodules::analytics_session_consent;

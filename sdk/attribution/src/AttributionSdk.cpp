@@ -1,34 +1,12 @@
 #include "sdk/attribution/AttributionSdk.h"
 
+#include "sdk/attribution/AttributionComponent.h"
+
 #include <nlohmann/json.hpp>
 
 namespace sdk::attribution {
 
 using Json = nlohmann::ordered_json;
-
-std::string_view EnumName(Environment environment) {
-    return environment == Environment::Production ? "production" : "sandbox";
-}
-
-std::string_view EnumName(LogLevel level) {
-    switch (level) {
-        case LogLevel::Verbose:
-            return "verbose";
-        case LogLevel::Debug:
-            return "debug";
-        case LogLevel::Info:
-            return "info";
-        case LogLevel::Warn:
-            return "warn";
-        case LogLevel::Error:
-            return "error";
-        case LogLevel::Assert:
-            return "assert";
-        case LogLevel::Suppress:
-            return "suppress";
-    }
-    return {};
-}
 
 namespace {
 Json ToJson(const AttributionRecord& a) {
@@ -107,6 +85,10 @@ void AttributionSdk::TrackEvent(const AttributionEvent& event) {
 
 void AttributionSdk::SetPushToken(const std::string& pushToken) {
     _recorder->Record("setPushToken", Json{{"pushToken", pushToken}}, {"pushToken"});
+}
+
+void AttributionSdk::AddComponentTo(engine::SceneObject& object) {
+    object.AddComponent<AttributionComponent>()->Attach(weak_from_this());
 }
 
 void AttributionSdk::OnPause() {

@@ -19,7 +19,7 @@
 #include "engine/tasks/MainThreadDispatcher.h"
 #include "engine/tasks/Task.h"
 #include "installation_token/api/InstallationTokenProvider.h"
-#include "sdk/ad_quality/AdQualitySdk.h"
+#include "sdk/ad_quality/IAdQualitySdk.h"
 #include "value_logger/api/Logger.h"
 
 namespace qmodules::ads_quality {
@@ -29,7 +29,7 @@ class AdQualityService final : public std::enable_shared_from_this<AdQualityServ
     // Throws std::invalid_argument for a null token provider or library.
     AdQualityService(AdQualityConfiguration configuration,
                      std::shared_ptr<installation_token::InstallationTokenProvider> installationToken,
-                     std::shared_ptr<sdk::ad_quality::AdQualitySdk> library);
+                     std::shared_ptr<sdk::ad_quality::IAdQualitySdk> library);
     ~AdQualityService();
     AdQualityService(const AdQualityService&) = delete;
     AdQualityService& operator=(const AdQualityService&) = delete;
@@ -48,7 +48,7 @@ class AdQualityService final : public std::enable_shared_from_this<AdQualityServ
     std::shared_ptr<installation_token::InstallationTokenProvider> _installationToken;
     value_logger::Logger _logger;
     std::shared_ptr<engine::tasks::CompletionSource<bool>> _initializationCompletionSource;
-    std::shared_ptr<sdk::ad_quality::AdQualitySdk> _library;
+    std::shared_ptr<sdk::ad_quality::IAdQualitySdk> _library;
     std::shared_ptr<InitListener> _listener;
     bool _initialized = false;
 };

@@ -17,7 +17,7 @@
 #include "engine/tasks/Task.h"
 #include "installation_token/api/InstallationTokenProvider.h"
 #include "pools/api/ListPool.h"
-#include "sdk/app_analytics/AppAnalyticsClient.h"
+#include "sdk/app_analytics/IAppAnalyticsClient.h"
 #include "value_logger/api/Logger.h"
 
 namespace qmodules::app_analytics_proxy {

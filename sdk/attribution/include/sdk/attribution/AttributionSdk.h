@@ -1,6 +1,6 @@
 #pragma once
-// AttributionSdk: a local stand-in for the attribution service's client library. Nothing goes on
-// the network: every call is recorded (CallRecorder: in memory, and the outbox file when the game
+// AttributionSdk: the local stand-in for the attribution service's client library (IAttributionSdk). Nothing
+// goes on the network: every call is recorded (CallRecorder: in memory, and the outbox file when the game
 // runs), and attribution reports come from a script, each after its delay, on the library's own
 // callback thread, as the real library's do.
 //
@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "engine/platform/FileSystem.h"
-#include "sdk/attribution/AttributionTypes.h"
+#include "sdk/attribution/IAttributionSdk.h"
 #include "sdk/recording/CallRecorder.h"
 #include "sdk/recording/CallbackWorker.h"
 
 namespace sdk::attribution {
 
-class AttributionSdk {
+class AttributionSdk final : public IAttributionSdk, public std::enable_shared_from_this<AttributionSdk> {
   public:
     struct ScriptedReport {
         AttributionRecord attribution;
@@ -43,9 +43,12 @@ class AttributionSdk {
         std::shared_ptr<engine::platform::IFileSystem> fileSystem, const std::string& dataFolder);
     static AttributionRecord OrganicAttribution();
 
-    void InitSdk(const AttributionConfig& config);
-    void TrackEvent(const AttributionEvent& event);
-    void SetPushToken(const std::string& pushToken);
+    void InitSdk(const AttributionConfig& config) override;
+    void TrackEvent(const AttributionEvent& event) override;
+    void SetPushToken(const std::string& pushToken) override;
+    // An AttributionComponent, which reports the application's pauses here. Needs the stand-in to be
+    // held in a std::shared_ptr.
+    void AddComponentTo(engine::SceneObject& object) override;
     // Lifecycle notifications from the library's scene component.
     void OnPause();
     void OnResume();
