@@ -2,8 +2,10 @@
 // The one place that chooses the outside services' client libraries: here, their local stand-ins.
 // The two analytics clients are installed as their libraries' default clients while this lives
 // (the previous ones are again afterwards); the other four are handed to the root as the game's
-// ServiceLibraries. Each stand-in keeps its outbox in the data folder. A real binding replaces a
-// stand-in here, and nowhere else.
+// ServiceLibraries. Each stand-in keeps its outbox in the data folder (the attribution stand-in its
+// installation's attribution too). On the fixed clock (`followGameClock`) their callback delays
+// follow the frames, so that a headless run's outboxes come out the same every time. A real
+// binding replaces a stand-in here, and nowhere else.
 #include <memory>
 #include <string>
 
@@ -20,7 +22,8 @@ namespace app {
 
 class ServiceStandIns {
   public:
-    ServiceStandIns(std::shared_ptr<engine::platform::IFileSystem> fileSystem, const std::string& dataFolder);
+    ServiceStandIns(std::shared_ptr<engine::platform::IFileSystem> fileSystem, const std::string& dataFolder,
+                    bool followGameClock);
 
     // What the root registers in the service context.
     game::ServiceLibraries Libraries() const;

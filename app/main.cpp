@@ -54,7 +54,8 @@ int Run(const app::Options& options) {
     engine::prefs::StoredPreferences::Install(std::make_shared<engine::prefs::StoredPreferences>(
         environment->FileSystem(), environment->PathOf("prefs.json")));
 
-    app::ServiceStandIns standIns(environment->SharedFileSystem(), environment->DataFolder());
+    app::ServiceStandIns standIns(environment->SharedFileSystem(), environment->DataFolder(),
+                                  options.fixedStep);
     game::ProcessorList processors = LoadProcessorList();
     if (options.validateContext) {
         bool valid = game::ApplicationEntryPoint::ValidateRootContext(processors, standIns.Libraries());

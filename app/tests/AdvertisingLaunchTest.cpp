@@ -175,7 +175,8 @@ TEST(AdvertisingLaunch, TheShippedListHoldsAllTwentyOneAssetsInOrderAndFitsTheCo
         context, GameHarness::ShippedProcessors(),
         std::make_shared<engine::platform::Environment>(
             std::make_shared<engine::platform::FaultInjectingFileSystem>(), "/composition"),
-        app::ServiceStandIns(std::make_shared<engine::platform::FaultInjectingFileSystem>(), "/composition")
+        app::ServiceStandIns(std::make_shared<engine::platform::FaultInjectingFileSystem>(), "/composition",
+                             true)
             .Libraries());
     context.CompleteComposition();
     // The environment, the 4 outside libraries, 9 instances and 17 factories, whose results take 16

@@ -42,7 +42,7 @@ class GameHarness {
                                                                     _environment->PathOf("prefs.json"));
         engine::prefs::StoredPreferences::Install(_prefs);
         _standIns = std::make_unique<app::ServiceStandIns>(_environment->SharedFileSystem(),
-                                                           _environment->DataFolder());
+                                                           _environment->DataFolder(), true);
         _libraries = _standIns->Libraries();
         _loop = std::make_unique<engine::testkit::TestLoop>();
         _tweens = std::make_unique<engine::tween::TweenManager>(_loop->Loop());

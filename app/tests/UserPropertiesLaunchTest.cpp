@@ -29,14 +29,18 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-// The UTC wall clock stopped at 1 May 2024 (the game's own clock then moves with the frames from there).
+constexpr std::int64_t kMay1st2024 = 1'714'521'600'000;
+constexpr std::int64_t kDay = 24 * 3600 * 1000;
+
+// The UTC wall clock stopped at a moment (the game's own clock then moves with the frames from there).
 class FixedUtcClock {
   public:
-    FixedUtcClock()
-        : _scope([] { return UtcClock::UnixEpochTicks + kMay1st2024 * UtcClock::TicksPerMillisecond; }) {}
+    explicit FixedUtcClock(std::int64_t unixMilliseconds = kMay1st2024)
+        : _scope([unixMilliseconds] {
+              return UtcClock::UnixEpochTicks + unixMilliseconds * UtcClock::TicksPerMillisecond;
+          }) {}
 
   private:
-    static constexpr std::int64_t kMay1st2024 = 1'714'521'600'000;
     engine::platform::ScopedUtcClockSource _scope;
 };
 
@@ -171,27 +175,44 @@ TEST(UserPropertiesLaunch, APauseUploadsWhatItPublishes) {
     EXPECT_NEAR(ValueOf(UserProperties(h).back(), "time_spent_in_game:float="), 10.0, 0.1);
 }
 
-TEST(UserPropertiesLaunch, TheAttributionReportDatesTheInstallParametersAndIsStored) {
+TEST(UserPropertiesLaunch, TheAttributionIsReportedOnceAndItsDateKeptByLaterLaunches) {
     engine::testkit::TempFolder folder;
-    FixedUtcClock clock;
-    GameHarness h(folder.Path());
-    h.Start();
-    ASSERT_TRUE(Started(h));
-    // The attribution stand-in reports from its own thread after half a second of real time.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    auto dated = [&] {
-        const Names all = UserProperties(h, true);
-        return std::find(all.begin(), all.end(), "install_parameters_updated:string=\"2024-05-01\"") !=
-               all.end();
+    auto dates = [](GameHarness& h) {
+        Names seen;
+        for (const auto& call : h.StandIns().ProductAnalytics().Recorder().Calls("setUserProperty"))
+            if (call.Arguments["key"] == "install_parameters_updated")
+                seen.push_back(call.Arguments["value"]);
+        return seen;
     };
-    while (!dated() && std::chrono::steady_clock::now() < deadline) {
-        h.RunFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::string dated = "Common:{\"installParametersUpdated\":\"2024-05-01\"}\n";
+    {
+        FixedUtcClock may1st;
+        GameHarness first(folder.Path());
+        first.Start();
+        ASSERT_TRUE(Started(first));
+        first.RunFrames(60);  // the stand-in reports half a second of game time after its start
+        EXPECT_EQ(dates(first), (Names{"2024-05-01"}));
+    }  // the quit's pause stores it
+    EXPECT_EQ(StoredRecord(folder.Path()).rfind(dated, 0), 0u);
+    {
+        FixedUtcClock may9th(kMay1st2024 + 8 * kDay);
+        GameHarness second(folder.Path());
+        second.Start();
+        ASSERT_TRUE(Started(second));
+        second.RunFrames(60);
+        EXPECT_EQ(dates(second), (Names{"2024-05-01"})) << "only the replay of what the first launch stored";
     }
-    ASSERT_TRUE(dated());
-    h.PauseAndResume();
-    EXPECT_EQ(StoredRecord(folder.Path()).rfind("Common:{\"installParametersUpdated\":\"2024-05-01\"}\n", 0),
-              0u);
+    EXPECT_EQ(StoredRecord(folder.Path()).rfind(dated, 0), 0u);
+
+    engine::platform::PosixFileSystem fs;
+    int starts = 0, reports = 0;
+    for (const auto& line : fs.ReadAllLines(folder.Path() + "/sdk_outbox/attribution.jsonl")) {
+        const auto call = nlohmann::json::parse(line)["call"];
+        starts += call == "initSdk";
+        reports += call == "attributionChanged";
+    }
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(reports, 1) << "one attribution for the installation";
 }
 
 TEST(UserPropertiesLaunch, AFailingStepIsLoggedWithItsNameAndTheGameGoesOn) {

@@ -202,14 +202,16 @@ TEST_F(AttributionProxyTest, ReportsFromTheLibrarysThreadAreRaisedOnTheMainThrea
         raisedOn = std::this_thread::get_id();
         seen.push_back(a.Network() + "/" + a.Campaign() + "/" + std::to_string(a.CostAmount().value_or(-1)));
     });
+    paid.campaign = "summer";  // the library reports changes only
     library->ScriptAttributionReport(paid);
     library->WaitForCallbacks();
     EXPECT_TRUE(seen.empty());  // not on the library's thread
     loop.RunFrames(1);
-    EXPECT_EQ(seen, (Names{"Ads/spring/0.500000"}));
+    EXPECT_EQ(seen, (Names{"Ads/summer/0.500000"}));
     EXPECT_EQ(raisedOn, std::this_thread::get_id());
 
     proxy->Dispose();  // forgets the subscribers and the scene object
+    paid.campaign = "autumn";
     library->ScriptAttributionReport(paid);
     library->WaitForCallbacks();
     loop.RunFrames(1);

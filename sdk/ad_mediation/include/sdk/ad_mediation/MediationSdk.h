@@ -111,6 +111,9 @@ class MediationSdk final : public IMediationSdk {
     std::optional<BannerPosition> BannerPositionOf(const std::string& adUnitId) const;
     bool IsStarted() const;
 
+    // Callback delays follow the frame loop's clock (see CallbackWorker): a run on the fixed clock
+    // answers in the same frames every time.
+    void FollowGameClock(bool follows) { _worker.SetFollowsGameClock(follows); }
     recording::CallRecorder& Recorder() { return *_recorder; }
     // Blocks until the callback thread has nothing left to do (tests).
     void WaitForCallbacks() { _worker.WaitIdle(); }

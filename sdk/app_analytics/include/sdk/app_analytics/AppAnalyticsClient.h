@@ -51,6 +51,9 @@ class AppAnalyticsClient final : public IAppAnalyticsClient {
     void LogEvent(const std::string& name) override;
 
     // Test side.
+    // Callback delays follow the frame loop's clock (see CallbackWorker): a run on the fixed clock
+    // answers in the same frames every time.
+    void FollowGameClock(bool follows) { _worker.SetFollowsGameClock(follows); }
     recording::CallRecorder& Recorder() { return _recorder; }
     recording::ScriptedFailures& Failures() { return _failures; }
     // What the next dependency checks report, after how long.

@@ -76,6 +76,9 @@ class ConsentSdk final : public IConsentSdk, public std::enable_shared_from_this
     void ShowPrivacyOptionsForm(ErrorCallback onDismissed) override;
     void Reset() override;
 
+    // Callback delays follow the frame loop's clock (see CallbackWorker): a run on the fixed clock
+    // answers in the same frames every time.
+    void FollowGameClock(bool follows) { _worker.SetFollowsGameClock(follows); }
     recording::CallRecorder& Recorder() { return *_recorder; }
     void WaitForCallbacks() { _worker.WaitIdle(); }
 
