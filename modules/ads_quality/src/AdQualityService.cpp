@@ -49,10 +49,6 @@ AdQualityService::~AdQualityService() = default;
 Task<bool> AdQualityService::InitializeAsync() {
     if (weak_from_this().expired())
         throw std::logic_error("AdQualityService must be held in a std::shared_ptr");
-    if (_initialized) {
-        _logger.LogWarning("Ad quality SDK is already initialized");
-        co_return true;
-    }
     if (_initializationCompletionSource && !_initializationCompletionSource->IsCompleted()) {
         auto pending = _initializationCompletionSource;  // a second caller waits for the same start
         bool result = co_await pending->GetTask();

@@ -138,7 +138,7 @@ TEST_F(AdQualityServiceTest, AnErrorWhileStartingCompletesTheTaskWithIt) {
     EXPECT_EQ(static_cast<int>(library->Recorder().Calls("initialize").size()), 2);
 }
 
-TEST_F(AdQualityServiceTest, ASecondStartWaitsForThePendingOneAndAfterSuccessAsksNothing) {
+TEST_F(AdQualityServiceTest, ASecondStartWaitsForThePendingOneAndAfterSuccessStartsTheLibraryAgain) {
     Script(lib::InitScript::Outcome::NoAnswer);
     auto service = Service();
     Task<bool> first = service->InitializeAsync();
@@ -150,10 +150,14 @@ TEST_F(AdQualityServiceTest, ASecondStartWaitsForThePendingOneAndAfterSuccessAsk
     ASSERT_TRUE(first.IsCompleted() && second.IsCompleted());
     EXPECT_TRUE(first.GetResult());
     EXPECT_TRUE(second.GetResult());
+    EXPECT_EQ(library->Recorder().Calls("initialize").size(), 1u);
+    // After the success a new start with a source of its own: this one's answer decides it.
+    Script(lib::InitScript::Outcome::Failure);
     Task<bool> third = service->InitializeAsync();
-    ASSERT_TRUE(third.IsCompleted());
-    EXPECT_TRUE(third.GetResult());
-    EXPECT_EQ(static_cast<int>(library->Recorder().Calls("initialize").size()), 1);
+    EXPECT_FALSE(third.IsCompleted());
+    ASSERT_TRUE(Await(third));
+    EXPECT_FALSE(third.GetResult());
+    EXPECT_EQ(library->Recorder().Calls("initialize").size(), 2u);
 }
 
 TEST_F(AdQualityServiceTest, TheAnswerFromTheLibrarysThreadCompletesTheStartOnTheMainThread) {

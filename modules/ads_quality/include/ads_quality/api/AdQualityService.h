@@ -5,9 +5,10 @@
 // before the service looks at it (OnAdQualitySdkInitSuccess / OnAdQualitySdkInitFailed), and the
 // first answer of a start decides it.
 //
-// A call while a start is pending waits for that start; after a successful one it only warns and
-// completes with true; after a failed one it starts again. An error thrown while the record is built
-// or the library is started completes the task with that error.
+// Every call starts the library anew with a new completion source, after a successful start too, but
+// a call while a start is pending waits for that start (a new source would leave the first caller
+// waiting for ever). An error thrown while the record is built or the library is started completes
+// the task with that error.
 //
 // Held in a std::shared_ptr (the factory makes one); answers arriving after it has gone are dropped.
 // Call on the main thread, within a running frame loop.
