@@ -1,11 +1,7 @@
 // The executable over each kind of damaged stored file: `peghero` runs headless, reaches the main
 // menu (its Play button can be pressed), names the damaged file on its log, and keeps every value
 // that could still be read.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,12 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "Executable.h"
 #include "device/DeviceData.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Gzip.h"
 #include "engine/testing/TempFolder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -41,44 +36,14 @@ const std::string kPrefsFile = R"({
   "Nickname": {"type": "string", "value": "peg <3 & \"friends\""}
 })";
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 void Write(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
-
-// Runs the executable with `args` and its output (stdout and stderr) in a file.
-RunResult Peghero(const std::vector<std::string>& args, const std::string& outputFile) {
-    std::vector<std::string> all = {PEGHERO_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    RunResult run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.output = Read(outputFile);
-    return run;
-}
+using apptest::ReadFile;
+using apptest::RunGame;
+using apptest::RunResult;
 
 struct Damage {
     const char* name;
@@ -145,12 +110,12 @@ TEST_P(CorruptData, TheGameReachesTheMenuNamesTheFileAndKeepsWhatStillReads) {
     const std::string damaged = Path(damage.file);
     std::filesystem::remove(damaged);
     damage.spoil(damaged);
-    const std::string before = std::filesystem::is_regular_file(damaged) ? Read(damaged) : "";
+    const std::string before = std::filesystem::is_regular_file(damaged) ? ReadFile(damaged) : "";
     // Play is pressed on the last frame: the button exists only on the main menu, and the run it
     // starts is not built before the game quits.
     Write(folder.Path() + "/press.txt", "60 @PlayButton\n");
 
-    const RunResult run = Peghero({"--headless", "--fixed-step", "--frames", "61", "--data-dir",
+    const RunResult run = RunGame({"--headless", "--fixed-step", "--frames", "61", "--data-dir",
                                    folder.Path() + "/data", "--input", folder.Path() + "/press.txt"},
                                   folder.Path() + "/output.txt");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -159,31 +124,31 @@ TEST_P(CorruptData, TheGameReachesTheMenuNamesTheFileAndKeepsWhatStillReads) {
 
     const std::string file = damage.file;
     if (file == "DeviceData") {
-        if (!before.empty()) EXPECT_EQ(Read(Path("DeviceData.corrupt")), before);  // kept for inspection
-        if (before.empty()) EXPECT_TRUE(std::filesystem::is_directory(damaged));   // left alone
+        if (!before.empty()) EXPECT_EQ(ReadFile(Path("DeviceData.corrupt")), before);  // kept for inspection
+        if (before.empty()) EXPECT_TRUE(std::filesystem::is_directory(damaged));       // left alone
     } else {
-        const game::DeviceData record = game::ParseStoredForm(GzipDecompress(Read(Path("DeviceData"))));
+        const game::DeviceData record = game::ParseStoredForm(GzipDecompress(ReadFile(Path("DeviceData"))));
         EXPECT_EQ(record.HighScore, kRecord.HighScore);
         EXPECT_EQ(record.CoinsAmount, kRecord.CoinsAmount);
         EXPECT_EQ(record.MergeGameplayFirstSessionInitialized, kRecord.MergeGameplayFirstSessionInitialized);
     }
-    const std::string tokens = Read(Path("shared_prefs/SecureStorage.xml"));
+    const std::string tokens = ReadFile(Path("shared_prefs/SecureStorage.xml"));
     if (file == "shared_prefs/SecureStorage.xml") {
         EXPECT_EQ(tokens.find(kToken), std::string::npos);
         EXPECT_NE(tokens.find("<string name=\"InstallationToken\">"), std::string::npos)
             << tokens;  // a new one
         if (std::string(damage.name).find("garbage") != std::string::npos)
-            EXPECT_EQ(Read(damaged + ".unreadable"), before);
+            EXPECT_EQ(ReadFile(damaged + ".unreadable"), before);
     } else {
         EXPECT_NE(tokens.find("<string name=\"InstallationToken\">" + kToken + "</string>"),
                   std::string::npos)
             << tokens;
     }
-    const auto prefs = nlohmann::json::parse(Read(Path("prefs.json")));
+    const auto prefs = nlohmann::json::parse(ReadFile(Path("prefs.json")));
     EXPECT_EQ(prefs["BackgroundNum"]["value"], 2);
     EXPECT_EQ(prefs["QModules.GameConfiguration.ConfigData_Variant"]["value"], "B");
     if (file == "prefs.json") {
-        EXPECT_EQ(Read(damaged + ".unreadable"), before);
+        EXPECT_EQ(ReadFile(damaged + ".unreadable"), before);
         EXPECT_FALSE(prefs.contains("GameVolume") && prefs["GameVolume"]["value"] == "loud");
         if (std::string(damage.name).find("bad entry") != std::string::npos) {
             EXPECT_EQ(prefs["Nickname"]["value"], "peg <3 & \"friends\"");
