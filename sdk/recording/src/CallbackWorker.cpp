@@ -43,15 +43,13 @@ void CallbackWorker::Post(std::function<void()> job, std::chrono::milliseconds d
     Enqueue(_state, Clock::now() + delay, std::move(job));
 }
 
-void CallbackWorker::Enqueue(const std::shared_ptr<State>& state, Clock::time_point due,
-                             std::function<void()> job) {
+void CallbackWorker::Enqueue(std::shared_ptr<State> state, Clock::time_point due, std::function<void()> job) {
     {
         std::lock_guard lock(state->mutex);
         if (state->stopping) return;
         state->jobs.emplace(std::make_pair(due, state->nextOrder++), std::move(job));
         if (!_thread.joinable()) _thread = std::thread(&CallbackWorker::Run, state);
     }
-    // Held by the caller: once the lock is released, the job may run and destroy this worker.
     state->changed.notify_all();
 }
 

@@ -56,7 +56,8 @@ class CallbackWorker {
     // main thread waits.
     void PostOnGameClock(std::function<void()> job, std::chrono::milliseconds delay);
     void RunAndWait(std::function<void()> job);
-    void Enqueue(const std::shared_ptr<State>& state, Clock::time_point due, std::function<void()> job);
+    // `state` by value: once the lock is released, the job may run and destroy this worker.
+    void Enqueue(std::shared_ptr<State> state, Clock::time_point due, std::function<void()> job);
 
     std::shared_ptr<State> _state = std::make_shared<State>();
     std::thread _thread;
