@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "analytics_core/api/IAnalyticsPreProcessor.h"
 #include "device/DeviceData.h"
 #include "engine/core/Time.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/Gzip.h"
 #include "engine/testing/TempFolder.h"
 #include "engine/testing/WindowEvents.h"
@@ -164,4 +166,41 @@ TEST(Quit, TheNextLaunchReportsTheLastSessionsLengthOnce) {
     EXPECT_EQ(delivered.Count("LAUNCH_SESSION_STARTED(none)"), 1);
     EXPECT_EQ(SavedIn(folder.Path()).device.SessionNumber, 2);
     subscription->Dispose();
+}
+
+TEST(Quit, TwoFixedStepRunsLeaveTheSameOutboxes) {
+    // On the fixed clock the stand-ins answer in the same frames every time: what each would have
+    // sent, call by call, is the same but for the clock's time of day and the installation's ids.
+    engine::testkit::TempFolder folder;
+    auto outboxes = [&](const std::string& name) {
+        const std::string data = folder.Path() + "/" + name;
+        const auto run = RunGame({"--headless", "--fixed-step", "--seed", "7", "--frames", "300", "--input",
+                                  PlayScript(folder.Path()), "--data-dir", data},
+                                 folder.Path() + "/" + name + ".log");
+        EXPECT_EQ(run.status, 0) << run.output;
+        std::map<std::string, std::vector<std::string>> calls;
+        for (const auto& entry : std::filesystem::directory_iterator(data + "/sdk_outbox")) {
+            for (const auto& line : engine::platform::PosixFileSystem().ReadAllLines(entry.path().string())) {
+                auto call = nlohmann::json::parse(line);
+                call.erase("time");
+                for (const char* id : {"userId", "externalDeviceId"})
+                    if (call["args"].contains(id)) call["args"][id] = "<id>";
+                calls[entry.path().filename().string()].push_back(call.dump());
+            }
+        }
+        return calls;
+    };
+    const auto first = outboxes("first");
+    // The answers due within the run's 5 s of frames are there, however fast the frames ran.
+    auto answered = [&](const std::string& outbox, const std::string& call) {
+        const auto it = first.find(outbox);
+        return it != first.end() &&
+               std::any_of(it->second.begin(), it->second.end(), [&](const std::string& c) {
+                   return c.find("\"call\":\"" + call + "\"") != std::string::npos;
+               });
+    };
+    EXPECT_TRUE(answered("attribution.jsonl", "attributionChanged"));
+    EXPECT_TRUE(answered("ad_quality.jsonl", "onInitSuccess"));
+    EXPECT_TRUE(answered("ad_mediation.jsonl", "onRewardedLoaded"));
+    EXPECT_EQ(outboxes("second"), first);
 }
