@@ -2,8 +2,9 @@
 // The whole game on the fixed-step clock, without a window or sound, in a fresh data folder (or over
 // a file system and folder of the test's own): the frame loop with tweens, the interface and silent
 // audio, and the main scene's entry point composed from the shipped processor list over one
-// environment, as the executable does. With Display::Offscreen every frame is also drawn, at 450 x
-// 975, through the offscreen renderer.
+// environment and the service stand-ins (following the fixed clock), as the executable does; Stop
+// quits as it does too. With Display::Offscreen every frame is also drawn, at 450 x 975, through
+// the offscreen renderer.
 #include <memory>
 #include <string>
 #include <vector>
