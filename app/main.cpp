@@ -1,6 +1,8 @@
 // peghero: the game's executable. Parses the options, makes the one environment (file system and
 // data folder) and the stored player preferences over it, builds the frame loop with the display
-// and the interface, and the main scene (the entry point), runs frames and shuts down cleanly.
+// and the interface, and the main scene (the entry point), runs frames and shuts down cleanly:
+// every quit (a closed window, SIGTERM or SIGINT, --frames reached, the screenshot taken) first
+// pauses the application and waits for what the pause saves.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Environment.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/prefs/StoredPreferences.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenManager.h"
@@ -46,6 +49,8 @@ game::ProcessorList LoadProcessorList() {
 
 int Run(const app::Options& options) {
     if (options.seed) engine::Random::Seed(*options.seed);
+    // Before any display or sound is opened, so that their library leaves the signals to the loop.
+    engine::platform::QuitSignals::Install();
     // Every module reaches its files through this one environment, in a folder only its user can use.
     auto fileSystem = std::make_shared<engine::platform::PosixFileSystem>();
     auto environment = std::make_shared<engine::platform::Environment>(
@@ -55,10 +60,11 @@ int Run(const app::Options& options) {
     engine::prefs::StoredPreferences::Install(std::make_shared<engine::prefs::StoredPreferences>(
         environment->FileSystem(), environment->PathOf("prefs.json")));
 
-    app::ServiceStandIns standIns(environment->SharedFileSystem(), environment->DataFolder());
+    app::ServiceStandIns standIns(environment->SharedFileSystem(), environment->DataFolder(),
+                                  options.fixedStep);
     game::ProcessorList processors = LoadProcessorList();
     if (options.validateContext) {
-        bool valid = game::ApplicationEntryPoint::ValidateRootContext(processors);
+        bool valid = game::ApplicationEntryPoint::ValidateRootContext(processors, standIns.Libraries());
         return valid ? 0 : 1;
     }
 
@@ -107,8 +113,9 @@ int Run(const app::Options& options) {
     auto* entryPoint = entry->AddComponent<game::ApplicationEntryPoint>().Get();
     entryPoint->scriptableContextProcessors = processors;
     entryPoint->environment = environment;
+    entryPoint->libraries = standIns.Libraries();
 
-    loop.Run(options.frames);
+    loop.Run(options.frames);  // ends with the application's pause and its writes
     loop.Shutdown();
     loop.RemoveSystem(&ui);
     loop.RemoveSystem(&renderer);

@@ -174,12 +174,15 @@ TEST(AdvertisingLaunch, TheShippedListHoldsAllTwentyOneAssetsInOrderAndFitsTheCo
     game::RootContext::PrepareApplicationContext(
         context, GameHarness::ShippedProcessors(),
         std::make_shared<engine::platform::Environment>(
-            std::make_shared<engine::platform::FaultInjectingFileSystem>(), "/composition"));
+            std::make_shared<engine::platform::FaultInjectingFileSystem>(), "/composition"),
+        app::ServiceStandIns(std::make_shared<engine::platform::FaultInjectingFileSystem>(), "/composition",
+                             true)
+            .Libraries());
     context.CompleteComposition();
-    // The environment, 9 instances and 17 factories, whose results take 16 more slots: the
-    // attribution proxy, asked for by the Common tracker listed before it, is built on the spot in its
-    // own slot. No table grows.
-    EXPECT_EQ(context.DenseCount(), 43);
+    // The environment, the 4 outside libraries, 9 instances and 17 factories, whose results take 16
+    // more slots: the attribution proxy, asked for by the Common tracker listed before it, is built on
+    // the spot in its own slot. No table grows.
+    EXPECT_EQ(context.DenseCount(), 47);
     EXPECT_EQ(context.DenseSize(), 64u);
     EXPECT_EQ(context.DirectSize(), 128u);
     EXPECT_FALSE(log.Has("The size of context has grown"));

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PegheroProcess.h"
+#include "Executable.h"
 #include "device/DeviceData.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Gzip.h"
@@ -17,10 +17,6 @@
 
 namespace {
 
-using apptest::Peghero;
-using apptest::Read;
-using apptest::RunResult;
-using apptest::Write;
 using engine::platform::GzipCompress;
 using engine::platform::GzipDecompress;
 
@@ -37,6 +33,11 @@ const std::string kPrefsFile = R"({
   "QModules.GameConfiguration.ConfigData_Variant": {"type": "string", "value": "B"},
   "Nickname": {"type": "string", "value": "peg <3 & \"friends\""}
 })";
+
+using apptest::ReadFile;
+using apptest::RunGame;
+using apptest::RunResult;
+using apptest::WriteFile;
 
 struct Damage {
     const char* name;
@@ -58,32 +59,34 @@ const std::string kGoodRecord = GzipCompress(game::ToStoredForm(kRecord));
 
 const Damage kDamages[] = {
     {"device record truncated", "DeviceData",
-     [](const std::string& p) { Write(p, kGoodRecord.substr(0, kGoodRecord.size() / 2)); },
+     [](const std::string& p) { WriteFile(p, kGoodRecord.substr(0, kGoodRecord.size() / 2)); },
      "' could not be read"},
     {"device record with a flipped byte", "DeviceData",
-     [](const std::string& p) { Write(p, FlipAByte(kGoodRecord)); }, "' could not be read"},
+     [](const std::string& p) { WriteFile(p, FlipAByte(kGoodRecord)); }, "' could not be read"},
     {"device record of wrong types", "DeviceData",
-     [](const std::string& p) { Write(p, GzipCompress(R"({"HighScore":"many","IsCompleted":1})")); },
+     [](const std::string& p) { WriteFile(p, GzipCompress(R"({"HighScore":"many","IsCompleted":1})")); },
      "' could not be read: IsCompleted is not true or false"},
     {"device record out of range", "DeviceData",
-     [](const std::string& p) { Write(p, GzipCompress(R"({"HighScore":3000000000,"CoinsAmount":1e20})")); },
+     [](const std::string& p) {
+         WriteFile(p, GzipCompress(R"({"HighScore":3000000000,"CoinsAmount":1e20})"));
+     },
      "' could not be read: HighScore is out of range"},
     {"device record that is a directory", "DeviceData",
      [](const std::string& p) { std::filesystem::create_directories(p + "/inside"); }, "' is a directory"},
     {"shared preferences of garbage", "shared_prefs/SecureStorage.xml",
-     [](const std::string& p) { Write(p, "\x01\x02 not <xml at all"); }, "' are unreadable"},
+     [](const std::string& p) { WriteFile(p, "\x01\x02 not <xml at all"); }, "' are unreadable"},
     {"shared preferences with a wrong-typed token", "shared_prefs/SecureStorage.xml",
-     [](const std::string& p) { Write(p, TokenFile("<int name=\"InstallationToken\" value=\"5\" />")); },
+     [](const std::string& p) { WriteFile(p, TokenFile("<int name=\"InstallationToken\" value=\"5\" />")); },
      "' is an <int> entry, not a string"},
     {"player preferences with one bad entry", "prefs.json",
      [](const std::string& p) {
          std::string text = kPrefsFile;
          text.replace(text.find(R"("value": 0.5)"), 12, R"("value": "loud")");
-         Write(p, text);
+         WriteFile(p, text);
      },
      "' are partly unreadable"},
     {"player preferences truncated", "prefs.json",
-     [](const std::string& p) { Write(p, kPrefsFile.substr(0, kPrefsFile.find("\"Nickname\"") + 20)); },
+     [](const std::string& p) { WriteFile(p, kPrefsFile.substr(0, kPrefsFile.find("\"Nickname\"") + 20)); },
      "' are partly unreadable"},
 };
 
@@ -97,18 +100,18 @@ class CorruptData : public ::testing::TestWithParam<Damage> {
 
 TEST_P(CorruptData, TheGameReachesTheMenuNamesTheFileAndKeepsWhatStillReads) {
     const Damage& damage = GetParam();
-    Write(Path("DeviceData"), kGoodRecord);
-    Write(Path("shared_prefs/SecureStorage.xml"), kTokenFile);
-    Write(Path("prefs.json"), kPrefsFile);
+    WriteFile(Path("DeviceData"), kGoodRecord);
+    WriteFile(Path("shared_prefs/SecureStorage.xml"), kTokenFile);
+    WriteFile(Path("prefs.json"), kPrefsFile);
     const std::string damaged = Path(damage.file);
     std::filesystem::remove(damaged);
     damage.spoil(damaged);
-    const std::string before = std::filesystem::is_regular_file(damaged) ? Read(damaged) : "";
+    const std::string before = std::filesystem::is_regular_file(damaged) ? ReadFile(damaged) : "";
     // Play is pressed on the last frame: the button exists only on the main menu, and the run it
     // starts is not built before the game quits.
-    Write(folder.Path() + "/press.txt", "60 @PlayButton\n");
+    WriteFile(folder.Path() + "/press.txt", "60 @PlayButton\n");
 
-    const RunResult run = Peghero({"--headless", "--fixed-step", "--frames", "61", "--data-dir",
+    const RunResult run = RunGame({"--headless", "--fixed-step", "--frames", "61", "--data-dir",
                                    folder.Path() + "/data", "--input", folder.Path() + "/press.txt"},
                                   folder.Path() + "/output.txt");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -117,31 +120,31 @@ TEST_P(CorruptData, TheGameReachesTheMenuNamesTheFileAndKeepsWhatStillReads) {
 
     const std::string file = damage.file;
     if (file == "DeviceData") {
-        if (!before.empty()) EXPECT_EQ(Read(Path("DeviceData.corrupt")), before);  // kept for inspection
-        if (before.empty()) EXPECT_TRUE(std::filesystem::is_directory(damaged));   // left alone
+        if (!before.empty()) EXPECT_EQ(ReadFile(Path("DeviceData.corrupt")), before);  // kept for inspection
+        if (before.empty()) EXPECT_TRUE(std::filesystem::is_directory(damaged));       // left alone
     } else {
-        const game::DeviceData record = game::ParseStoredForm(GzipDecompress(Read(Path("DeviceData"))));
+        const game::DeviceData record = game::ParseStoredForm(GzipDecompress(ReadFile(Path("DeviceData"))));
         EXPECT_EQ(record.HighScore, kRecord.HighScore);
         EXPECT_EQ(record.CoinsAmount, kRecord.CoinsAmount);
         EXPECT_EQ(record.MergeGameplayFirstSessionInitialized, kRecord.MergeGameplayFirstSessionInitialized);
     }
-    const std::string tokens = Read(Path("shared_prefs/SecureStorage.xml"));
+    const std::string tokens = ReadFile(Path("shared_prefs/SecureStorage.xml"));
     if (file == "shared_prefs/SecureStorage.xml") {
         EXPECT_EQ(tokens.find(kToken), std::string::npos);
         EXPECT_NE(tokens.find("<string name=\"InstallationToken\">"), std::string::npos)
             << tokens;  // a new one
         if (std::string(damage.name).find("garbage") != std::string::npos)
-            EXPECT_EQ(Read(damaged + ".unreadable"), before);
+            EXPECT_EQ(ReadFile(damaged + ".unreadable"), before);
     } else {
         EXPECT_NE(tokens.find("<string name=\"InstallationToken\">" + kToken + "</string>"),
                   std::string::npos)
             << tokens;
     }
-    const auto prefs = nlohmann::json::parse(Read(Path("prefs.json")));
+    const auto prefs = nlohmann::json::parse(ReadFile(Path("prefs.json")));
     EXPECT_EQ(prefs["BackgroundNum"]["value"], 2);
     EXPECT_EQ(prefs["QModules.GameConfiguration.ConfigData_Variant"]["value"], "B");
     if (file == "prefs.json") {
-        EXPECT_EQ(Read(damaged + ".unreadable"), before);
+        EXPECT_EQ(ReadFile(damaged + ".unreadable"), before);
         EXPECT_FALSE(prefs.contains("GameVolume") && prefs["GameVolume"]["value"] == "loud");
         if (std::string(damage.name).find("bad entry") != std::string::npos) {
             EXPECT_EQ(prefs["Nickname"]["value"], "peg <3 & \"friends\"");

@@ -72,7 +72,7 @@ TEST(EntryPoint, AnUnsetEntryStopsTheStartAtThatEntry) {
     EXPECT_EQ(processors[2], nullptr);
 
     engine::log::ScopedLogCapture capture;
-    EXPECT_FALSE(ApplicationEntryPoint::ValidateRootContext(processors));
+    EXPECT_FALSE(ApplicationEntryPoint::ValidateRootContext(processors, {}));
     EXPECT_TRUE(capture.Contains(engine::log::LogType::Error, "entry 2 is not set"));
 
     GameHarness h;

@@ -2,8 +2,9 @@
 // The whole game on the fixed-step clock, without a window or sound, in a fresh data folder (or over
 // a file system and folder of the test's own): the frame loop with tweens, the interface and silent
 // audio, and the main scene's entry point composed from the shipped processor list over one
-// environment, as the executable does. With Display::Offscreen every frame is also drawn, at 450 x
-// 975, through the offscreen renderer.
+// environment and the service stand-ins (following the fixed clock), as the executable does; Stop
+// quits as it does too. With Display::Offscreen every frame is also drawn, at 450 x 975, through
+// the offscreen renderer.
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,7 +44,8 @@ class GameHarness {
                                                                     _environment->PathOf("prefs.json"));
         engine::prefs::StoredPreferences::Install(_prefs);
         _standIns = std::make_unique<app::ServiceStandIns>(_environment->SharedFileSystem(),
-                                                           _environment->DataFolder());
+                                                           _environment->DataFolder(), true);
+        _libraries = _standIns->Libraries();
         _loop = std::make_unique<engine::testkit::TestLoop>();
         _tweens = std::make_unique<engine::tween::TweenManager>(_loop->Loop());
         _audio =
@@ -63,9 +65,11 @@ class GameHarness {
 
     ~GameHarness() { Stop(); }
 
-    // Shuts the game down as the executable does, the stored preferences saved last.
+    // Quits as the executable does: the application's pause and what it saves, the shutdown, the
+    // stored preferences saved last.
     void Stop() {
         if (!_loop) return;
+        _loop->Loop().EndApplication();
         _loop->Loop().Shutdown();
         _loop->Loop().RemoveSystem(_ui.get());
         _ui.reset();
@@ -87,6 +91,7 @@ class GameHarness {
         _entry = entry->AddComponent<game::ApplicationEntryPoint>();
         _entry->scriptableContextProcessors = std::move(processors);
         _entry->environment = _environment;
+        _entry->libraries = _libraries;
     }
     // The same with another list of settings assets.
     void Start(const std::vector<std::string>& processorKeys) {
@@ -107,6 +112,8 @@ class GameHarness {
     engine::ui::UiSystem& Ui() { return *_ui; }
     engine::render::RenderSystem* DisplaySystem() { return _display.get(); }
     app::ServiceStandIns& StandIns() { return *_standIns; }
+    // The libraries the next Start hands the root: the stand-ins unless a test replaces one.
+    game::ServiceLibraries& Libraries() { return _libraries; }
     game::ApplicationEntryPoint* Entry() { return _entry.Get(); }
     const std::string& DataDir() const { return _environment->DataFolder(); }
     engine::platform::Environment& Environment() { return *_environment; }
@@ -140,9 +147,9 @@ class GameHarness {
 
     // The application pauses and comes back, with frames for the store's thread to write meanwhile.
     void PauseAndResume() {
-        Scene().BroadcastApplicationPause(true);
+        _loop->Loop().SetApplicationPaused(true);
         RunFrames(30);
-        Scene().BroadcastApplicationPause(false);
+        _loop->Loop().SetApplicationPaused(false);
         RunFrames(2);
     }
     // The decompressed persistent record `key` in a data folder, or "<none>".
@@ -174,6 +181,7 @@ class GameHarness {
     std::shared_ptr<engine::platform::Environment> _environment;
     std::shared_ptr<engine::prefs::StoredPreferences> _prefs;
     std::unique_ptr<app::ServiceStandIns> _standIns;
+    game::ServiceLibraries _libraries;
     std::unique_ptr<engine::testkit::TestLoop> _loop;
     std::unique_ptr<engine::tween::TweenManager> _tweens;
     std::unique_ptr<engine::audio::AudioSystem> _audio;

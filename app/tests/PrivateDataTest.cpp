@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Executable.h"
 #include "GameHarness.h"
-#include "PegheroProcess.h"
 #include "core/states/CoreGameState.h"
 #include "engine/testing/ScopedUmask.h"
 #include "engine/testing/TempFolder.h"
@@ -23,10 +23,10 @@
 namespace {
 
 using apptest::GameHarness;
-using apptest::Peghero;
-using apptest::Read;
+using apptest::ReadFile;
+using apptest::RunGame;
 using apptest::RunResult;
-using apptest::Write;
+using apptest::WriteFile;
 using engine::platform::IFileSystem;
 using engine::platform::IWritableFile;
 
@@ -156,7 +156,7 @@ class PrivateData : public ::testing::Test {
     std::string Path(const std::string& name) const { return temp.Path() + "/" + name; }
     RunResult Run(std::vector<std::string> args) {
         args.insert(args.begin(), {"--headless", "--fixed-step"});
-        return Peghero(args, Path("output.txt"));
+        return RunGame(args, Path("output.txt"));
     }
     engine::testkit::TempFolder temp{"private-data"};
 };
@@ -186,7 +186,7 @@ TEST_F(PrivateData, EveryFileTheGameWritesIsPrivateFromItsFirstByte) {
 }
 
 TEST_F(PrivateData, AFreshDataFolderAndEverythingInItArePrivateWhateverTheUmaskAllows) {
-    Write(Path("press.txt"), "60 @PlayButton\n");
+    WriteFile(Path("press.txt"), "60 @PlayButton\n");
     for (mode_t mask : {022, 077}) {
         SCOPED_TRACE(mask);
         // The data folder's parents are missing too, as on a first launch in a fresh account.
@@ -252,7 +252,7 @@ TEST_F(PrivateData, SubfoldersThatAreLinksAreNotFollowed) {
     const std::string token =
         "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n<map>\n"
         "    <string name=\"InstallationToken\">0190a1b2c3d47e5f8a9b0c1d2e3f4a5b</string>\n</map>\n";
-    Write(Path("elsewhere/prefs/SecureStorage.xml"), token);
+    WriteFile(Path("elsewhere/prefs/SecureStorage.xml"), token);
     std::filesystem::create_directories(Path("elsewhere/outbox"));
     std::filesystem::create_directories(Path("data"));
     ::chmod(Path("data").c_str(), 0700);
@@ -276,14 +276,14 @@ TEST_F(PrivateData, SubfoldersThatAreLinksAreNotFollowed) {
                   {"outbox/", ModeOf(Path("elsewhere/outbox"))},
                   {"prefs/", ModeOf(Path("elsewhere/prefs"))},
                   {"prefs/SecureStorage.xml", ModeOf(Path("elsewhere/prefs/SecureStorage.xml"))}}));
-    EXPECT_EQ(Read(Path("elsewhere/prefs/SecureStorage.xml")), token);
+    EXPECT_EQ(ReadFile(Path("elsewhere/prefs/SecureStorage.xml")), token);
     EXPECT_TRUE(std::filesystem::is_symlink(Path("data/shared_prefs")));
     EXPECT_TRUE(std::filesystem::is_symlink(Path("data/sdk_outbox")));
 }
 
 TEST_F(PrivateData, TextFromStoredFilesCannotDriveTheTerminal) {
     // A key that would retitle the terminal and clear it, in an entry the game drops and names.
-    Write(
+    WriteFile(
         Path("data/prefs.json"),
         R"({"\u001b]0;pwned\u0007\u001b[2J": {"type": "int", "value": "x"}, "BackgroundNum": {"type": "int", "value": 1}})");
     ::chmod(Path("data").c_str(), 0700);
@@ -295,7 +295,7 @@ TEST_F(PrivateData, TextFromStoredFilesCannotDriveTheTerminal) {
 }
 
 TEST_F(PrivateData, AnInputScriptIsARegularFileOfAtMostOneMebibyte) {
-    Write(Path("huge.txt"), std::string(engine::ui::InputScript::kMaxFileBytes + 1, '\n'));
+    WriteFile(Path("huge.txt"), std::string(engine::ui::InputScript::kMaxFileBytes + 1, '\n'));
     ::chmod(temp.Path().c_str(), 0700);
     struct Case {
         std::string script;

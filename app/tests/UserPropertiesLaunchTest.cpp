@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "GameHarness.h"
@@ -28,15 +29,18 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-// A UTC wall clock that moves only when told to, from 1 May 2024.
-class ManualUtcClock {
+constexpr std::int64_t kMay1st2024 = 1'714'521'600'000;
+constexpr std::int64_t kDay = 24 * 3600 * 1000;
+
+// The UTC wall clock stopped at a moment (the game's own clock then moves with the frames from there).
+class FixedUtcClock {
   public:
-    ManualUtcClock()
-        : _scope([this] { return UtcClock::UnixEpochTicks + _now * UtcClock::TicksPerMillisecond; }) {}
-    void Advance(double seconds) { _now += static_cast<std::int64_t>(seconds * 1000); }
+    explicit FixedUtcClock(std::int64_t unixMilliseconds = kMay1st2024)
+        : _scope([unixMilliseconds] {
+              return UtcClock::UnixEpochTicks + unixMilliseconds * UtcClock::TicksPerMillisecond;
+          }) {}
 
   private:
-    std::int64_t _now = 1'714'521'600'000;
     engine::platform::ScopedUtcClockSource _scope;
 };
 
@@ -69,23 +73,35 @@ Names UserProperties(GameHarness& h, bool withDate = false) {
     return seen;
 }
 
-// Plays `seconds` in frames of 2 s of wall time each (under the per-frame cap).
-void Play(GameHarness& h, ManualUtcClock& clock, int seconds) {
-    for (int i = 0; i < seconds / 2; ++i) {
-        clock.Advance(2);
-        h.RunFrames(1);
-    }
+// Plays `seconds`: on the fixed clock the session counts the frames' time.
+void Play(GameHarness& h, int seconds) {
+    h.RunFrames(seconds * 60);
 }
 
 std::string StoredRecord(const std::string& folder) {
     return GameHarness::StoredRecord(folder, "user_properties_data");
 }
 
+// The stored "Session" line's JSON, or null.
+nlohmann::json SessionLine(const std::string& folder) {
+    const std::string record = StoredRecord(folder);
+    const auto at = record.find("Session:");
+    if (at == std::string::npos) return nullptr;
+    const auto end = record.find('\n', at);
+    return nlohmann::json::parse(record.substr(at + 8, end - at - 8));
+}
+
+// The number after `prefix` in "<prefix><number>".
+double ValueOf(const std::string& property, const std::string& prefix) {
+    EXPECT_EQ(property.rfind(prefix, 0), 0u) << property;
+    return property.size() > prefix.size() ? std::stod(property.substr(prefix.size())) : -1;
+}
+
 }  // namespace
 
 TEST(UserPropertiesLaunch, Hello) {
     // After the bootstrap the module is started: the session number reaches the stand-in.
-    ManualUtcClock clock;
+    FixedUtcClock clock;
     GameHarness h;
     h.Start();
     ASSERT_TRUE(Started(h));
@@ -98,17 +114,24 @@ TEST(UserPropertiesLaunch, Hello) {
 
 TEST(UserPropertiesLaunch, TheNextLaunchReplaysTheStoredSessionCountAndTimeSpent) {
     engine::testkit::TempFolder folder;
-    ManualUtcClock clock;
+    FixedUtcClock clock;
+    std::string timeSpent;
     {
         GameHarness first(folder.Path());
         first.Start();
         ASSERT_TRUE(Started(first));
-        Play(first, clock, 30);
-        first.PauseAndResume();  // the pause saves the trackers
-        EXPECT_EQ(UserProperties(first), (Names{"session:int=1", "time_spent_in_game:float=30.0"}));
+        Play(first, 30);
+        first.Loop().Loop().EndApplication();  // the quit pauses: the trackers publish and are saved
+        const Names received = UserProperties(first);
+        ASSERT_EQ(received.size(), 2u);
+        EXPECT_EQ(received[0], "session:int=1");
+        timeSpent = received[1];
+        EXPECT_NEAR(ValueOf(timeSpent, "time_spent_in_game:float="), 30.0, 0.1);
     }
-    const std::string record = StoredRecord(folder.Path());
-    EXPECT_NE(record.find("Session:{\"session\":1,\"timeSpentInGame\":30.0}\n"), std::string::npos) << record;
+    const nlohmann::json stored = SessionLine(folder.Path());
+    EXPECT_EQ(stored["session"], 1);
+    EXPECT_FLOAT_EQ(stored["timeSpentInGame"].get<float>(),
+                    static_cast<float>(ValueOf(timeSpent, "time_spent_in_game:float=")));
 
     analyticstest::LogCapture log;
     GameHarness second(folder.Path());
@@ -118,38 +141,78 @@ TEST(UserPropertiesLaunch, TheNextLaunchReplaysTheStoredSessionCountAndTimeSpent
     const Names received = UserProperties(second);
     ASSERT_GE(received.size(), 3u);
     EXPECT_EQ(Names(received.begin(), received.begin() + 3),
-              (Names{"time_spent_in_game:float=30.0", "session:int=1", "session:int=2"}));
+              (Names{timeSpent, "session:int=1", "session:int=2"}));
     EXPECT_FALSE(log.Has("Skipped"));
 
     // Playing on adds to the first launch's time.
-    Play(second, clock, 10);
+    Play(second, 10);
     second.PauseAndResume();
-    EXPECT_EQ(UserProperties(second).back(), "time_spent_in_game:float=40.0");
-    EXPECT_NE(StoredRecord(folder.Path()).find("Session:{\"session\":2,\"timeSpentInGame\":40.0}\n"),
-              std::string::npos);
+    EXPECT_NEAR(ValueOf(UserProperties(second).back(), "time_spent_in_game:float="),
+                ValueOf(timeSpent, "time_spent_in_game:float=") + 10.0, 0.1);
+    const nlohmann::json later = SessionLine(folder.Path());
+    EXPECT_EQ(later["session"], 2);
+    EXPECT_NEAR(later["timeSpentInGame"].get<double>(), stored["timeSpentInGame"].get<double>() + 10.0, 0.1);
 }
 
-TEST(UserPropertiesLaunch, TheAttributionReportDatesTheInstallParametersAndIsStored) {
-    engine::testkit::TempFolder folder;
-    ManualUtcClock clock;
-    GameHarness h(folder.Path());
+TEST(UserPropertiesLaunch, APauseUploadsWhatItPublishes) {
+    // The session tracker counts, the trackers publish, and only then does the client upload: the
+    // time spent is in this pause's upload instead of waiting for the next one.
+    GameHarness h;
     h.Start();
     ASSERT_TRUE(Started(h));
-    // The attribution stand-in reports from its own thread after half a second of real time.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    auto dated = [&] {
-        const Names all = UserProperties(h, true);
-        return std::find(all.begin(), all.end(), "install_parameters_updated:string=\"2024-05-01\"") !=
-               all.end();
+    Play(h, 10);
+    auto& client = h.StandIns().ProductAnalytics();
+    const std::size_t before = client.Recorder().Calls().size();
+    h.Loop().Loop().SetApplicationPaused(true);
+    Names atPause;
+    const auto calls = client.Recorder().Calls();
+    for (std::size_t i = before; i < calls.size(); ++i)
+        atPause.push_back(calls[i].Name + (calls[i].Name == "setUserProperty"
+                                               ? " " + calls[i].Arguments["key"].get<std::string>()
+                                               : ""));
+    EXPECT_EQ(atPause, (Names{"setUserProperty time_spent_in_game", "uploadEvents"}));
+    EXPECT_EQ(client.QueuedCount(), 0u) << "nothing is left for the next pause";
+    EXPECT_NEAR(ValueOf(UserProperties(h).back(), "time_spent_in_game:float="), 10.0, 0.1);
+}
+
+TEST(UserPropertiesLaunch, TheAttributionIsReportedOnceAndItsDateKeptByLaterLaunches) {
+    engine::testkit::TempFolder folder;
+    auto dates = [](GameHarness& h) {
+        Names seen;
+        for (const auto& call : h.StandIns().ProductAnalytics().Recorder().Calls("setUserProperty"))
+            if (call.Arguments["key"] == "install_parameters_updated")
+                seen.push_back(call.Arguments["value"]);
+        return seen;
     };
-    while (!dated() && std::chrono::steady_clock::now() < deadline) {
-        h.RunFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::string dated = "Common:{\"installParametersUpdated\":\"2024-05-01\"}\n";
+    {
+        FixedUtcClock may1st;
+        GameHarness first(folder.Path());
+        first.Start();
+        ASSERT_TRUE(Started(first));
+        first.RunFrames(60);  // the stand-in reports half a second of game time after its start
+        EXPECT_EQ(dates(first), (Names{"2024-05-01"}));
+    }  // the quit's pause stores it
+    EXPECT_EQ(StoredRecord(folder.Path()).rfind(dated, 0), 0u);
+    {
+        FixedUtcClock may9th(kMay1st2024 + 8 * kDay);
+        GameHarness second(folder.Path());
+        second.Start();
+        ASSERT_TRUE(Started(second));
+        second.RunFrames(60);
+        EXPECT_EQ(dates(second), (Names{"2024-05-01"})) << "only the replay of what the first launch stored";
     }
-    ASSERT_TRUE(dated());
-    h.PauseAndResume();
-    EXPECT_EQ(StoredRecord(folder.Path()).rfind("Common:{\"installParametersUpdated\":\"2024-05-01\"}\n", 0),
-              0u);
+    EXPECT_EQ(StoredRecord(folder.Path()).rfind(dated, 0), 0u);
+
+    engine::platform::PosixFileSystem fs;
+    int starts = 0, reports = 0;
+    for (const auto& line : fs.ReadAllLines(folder.Path() + "/sdk_outbox/attribution.jsonl")) {
+        const auto call = nlohmann::json::parse(line)["call"];
+        starts += call == "initSdk";
+        reports += call == "attributionChanged";
+    }
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(reports, 1) << "one attribution for the installation";
 }
 
 TEST(UserPropertiesLaunch, AFailingStepIsLoggedWithItsNameAndTheGameGoesOn) {

@@ -6,6 +6,8 @@
 
 #include "engine/core/MainThread.h"
 #include "engine/log/DebugLog.h"
+#include "engine/platform/QuitSignals.h"
+#include "engine/platform/UtcClock.h"
 
 namespace engine::loop {
 namespace {
@@ -29,6 +31,8 @@ FrameLoop::FrameLoop(std::unique_ptr<IClock> clock)
       _scene(std::make_unique<Scene>()),
       _previous(g_current) {
     Time::State() = TimeState{};
+    // A deterministic run's wall clock moves with its frames, from the real time at its start.
+    if (_clock->IsDeterministic()) Time::State().wallClockOrigin = platform::UtcClock::NowUnixMilliseconds();
     _scheduler->SetWaitsForExternalWork(_clock->IsDeterministic());
     g_current = this;
 }
@@ -110,7 +114,46 @@ void FrameLoop::RunFrame() {
 }
 
 void FrameLoop::Run(long long maxFrames) {
-    for (long long i = 0; !_quit && (maxFrames < 0 || i < maxFrames); ++i) RunFrame();
+    for (long long i = 0; !_quit && (maxFrames < 0 || i < maxFrames); ++i) {
+        if (const int signal = platform::QuitSignals::Received()) {
+            log::DebugLog::Log("signal " + std::to_string(signal) + " received: quitting");
+            _quit = true;
+            break;
+        }
+        RunFrame();
+    }
+    EndApplication();
+}
+
+void FrameLoop::SetApplicationPaused(bool paused) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    if (paused == _applicationPaused) return;
+    _applicationPaused = paused;
+    Guarded("application pause", [&] { _scene->BroadcastApplicationPause(paused); });
+}
+
+void FrameLoop::SetApplicationFocused(bool focused) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    if (focused == _applicationFocused) return;
+    _applicationFocused = focused;
+    Guarded("application focus", [&] { _scene->BroadcastApplicationFocus(focused); });
+}
+
+void FrameLoop::EndApplication(std::chrono::milliseconds timeout) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    if (_ended || _shutDown) return;
+    _ended = true;
+    SetApplicationFocused(false);
+    SetApplicationPaused(true);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    if (_scheduler->DrainExternalWork(deadline)) return;
+    std::string outstanding;
+    for (const auto& name : _scheduler->OutstandingExternalWork())
+        outstanding +=
+            (outstanding.empty() ? "" : ", ") + (name.empty() ? std::string("unnamed work") : name);
+    log::DebugLog::Warning(
+        "quitting without waiting longer than " + std::to_string(timeout.count()) +
+        " ms for: " + (outstanding.empty() ? std::string("work posted again and again") : outstanding));
 }
 
 void FrameLoop::Shutdown() {

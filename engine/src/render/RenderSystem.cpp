@@ -194,30 +194,22 @@ void RenderSystem::ScheduleScreenshot(std::string path, long long frame,
 }
 
 void RenderSystem::HandlePlatformEvent(const PlatformEvent& event) {
-    Scene* scene = CurrentScene();
+    auto* loop = loop::FrameLoop::Current();
     switch (event.kind) {
         case PlatformEvent::Kind::Quit:
-            if (auto* loop = loop::FrameLoop::Current()) loop->RequestQuit();
+            if (loop) loop->RequestQuit();
             break;
         case PlatformEvent::Kind::PointerDown:
             if (auto p = WindowToScreen(event.windowPosition)) _presses.push_back(*p);
             break;
         case PlatformEvent::Kind::Minimized:
-        case PlatformEvent::Kind::Restored: {
-            bool paused = event.kind == PlatformEvent::Kind::Minimized;
-            if (paused == _paused) break;
-            _paused = paused;
-            if (scene) scene->BroadcastApplicationPause(paused);
+        case PlatformEvent::Kind::Restored:
+            if (loop) loop->SetApplicationPaused(event.kind == PlatformEvent::Kind::Minimized);
             break;
-        }
         case PlatformEvent::Kind::FocusGained:
-        case PlatformEvent::Kind::FocusLost: {
-            bool focused = event.kind == PlatformEvent::Kind::FocusGained;
-            if (focused == _focused) break;
-            _focused = focused;
-            if (scene) scene->BroadcastApplicationFocus(focused);
+        case PlatformEvent::Kind::FocusLost:
+            if (loop) loop->SetApplicationFocused(event.kind == PlatformEvent::Kind::FocusGained);
             break;
-        }
     }
 }
 

@@ -137,6 +137,10 @@ void Scheduler::DrainPosted() {
             log::DebugLog::Warning("background work still running after 10 s; the frame goes on");
         }
     }
+    RunPosted();
+}
+
+bool Scheduler::RunPosted() {
     // Swapped through a spare so that a frame allocates nothing; the list is local while it runs,
     // so work that posts more (or drains again) never touches it.
     std::vector<std::function<void()>> work;
@@ -145,6 +149,7 @@ void Scheduler::DrainPosted() {
         std::lock_guard lock(_postMutex);
         work.swap(_posted);
     }
+    const bool ran = !work.empty();
     for (auto& w : work) {
         try {
             w();
@@ -154,6 +159,33 @@ void Scheduler::DrainPosted() {
     }
     work.clear();
     if (work.capacity() > _postedSpare.capacity()) _postedSpare.swap(work);
+    return ran;
+}
+
+std::vector<std::string> Scheduler::OutstandingExternalWork() const {
+    std::lock_guard lock(_externalWork->mutex);
+    return {_externalWork->names.begin(), _externalWork->names.end()};
+}
+
+bool Scheduler::DrainExternalWork(std::chrono::steady_clock::time_point deadline) {
+    assert(IsMainThread() && "the scheduler runs only on the main thread");
+    auto& work = *_externalWork;
+    for (;;) {
+        if (RunPosted()) {
+            // What ran may have started more; work that keeps posting cannot hold the quit.
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            continue;
+        }
+        std::unique_lock lock(work.mutex);
+        if (work.count == 0) {
+            lock.unlock();
+            // Work ends only after posting its result, so what it posted is there by now.
+            std::lock_guard postLock(_postMutex);
+            if (_posted.empty()) return true;
+            continue;
+        }
+        if (!work.done.wait_until(lock, deadline, [&work] { return work.count == 0; })) return false;
+    }
 }
 
 void Scheduler::Shutdown() {

@@ -17,6 +17,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/testing/TestLoop.h"
+#include "engine/testing/WindowEvents.h"
 
 namespace engine::render {
 namespace {
@@ -264,6 +265,15 @@ struct NotificationRecorder : Component {
     void OnApplicationPause(bool paused) override { seen.push_back(paused ? "pause" : "resume"); }
     void OnApplicationFocus(bool focused) override { seen.push_back(focused ? "focus" : "blur"); }
 };
+
+TEST_F(OffscreenTest, AClosedWindowEndsTheApplicationWithItsFocusLossAndPause) {
+    auto recorder = loop.GetScene().CreateObject("Recorder")->AddComponent<NotificationRecorder>();
+    loop.RunFrames(1);
+    ASSERT_TRUE(testkit::PostWindowCloseRequest());
+    loop.Loop().Run();  // the next frame's platform events find the request
+    EXPECT_TRUE(loop.Loop().QuitRequested());
+    EXPECT_EQ(recorder->seen, (std::vector<std::string>{"blur", "pause"}));
+}
 
 TEST(NullDisplay, WindowEventsBecomeApplicationNotificationsOncePerChange) {
     testkit::TestLoop loop;

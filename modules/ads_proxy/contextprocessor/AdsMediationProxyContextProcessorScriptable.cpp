@@ -4,7 +4,7 @@
 
 #include "ads_proxy/api/MediationAdvertisementProxyFactory.h"
 #include "engine/assets/SettingsReference.h"
-#include "engine/platform/Environment.h"
+#include "service_locator/api/RequireService.h"
 
 namespace qmodules::ads_proxy {
 
@@ -17,9 +17,8 @@ void AdsMediationProxyContextProcessorScriptable::ComposeDeferredSystems(
     if (!settings) throw std::runtime_error("AdsMediationProxyContextProcessorScriptable has no settings");
     const MediationConfiguration configuration = settings->Configuration();
     context.SetFactory<MediationAdvertisementProxy>([configuration](service_locator::AbstractContext& c) {
-        auto environment = engine::platform::RequireEnvironment(c, "MediationAdvertisementProxy");
-        auto library = sdk::ad_mediation::MediationSdk::ForDataFolder(environment->SharedFileSystem(),
-                                                                      environment->DataFolder());
+        auto library = service_locator::RequireService<sdk::ad_mediation::IMediationSdk>(
+            c, "MediationAdvertisementProxy", "the ad-mediation library");
         return MediationAdvertisementProxyFactory::Create(
             configuration, c.Get<installation_token::InstallationTokenProvider>(), std::move(library));
     });

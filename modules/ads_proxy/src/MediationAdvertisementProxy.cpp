@@ -29,7 +29,7 @@ std::string StateMessage(AdType adType, AdState state) {
 MediationAdvertisementProxy::MediationAdvertisementProxy(
     MediationConfiguration configuration,
     std::shared_ptr<installation_token::InstallationTokenProvider> installationTokenProvider,
-    std::shared_ptr<lib::MediationSdk> library)
+    std::shared_ptr<lib::IMediationSdk> library)
     : _configuration(std::move(configuration)),
       _installationTokenProvider(std::move(installationTokenProvider)),
       _logger(
@@ -327,7 +327,7 @@ void MediationAdvertisementProxy::HideBanner() {
 std::shared_ptr<MediationAdvertisementProxy> MediationAdvertisementProxyFactory::Create(
     const MediationConfiguration& configuration,
     std::shared_ptr<installation_token::InstallationTokenProvider> installationTokenProvider,
-    std::shared_ptr<lib::MediationSdk> library) {
+    std::shared_ptr<lib::IMediationSdk> library) {
     return std::make_shared<MediationAdvertisementProxy>(configuration, std::move(installationTokenProvider),
                                                          std::move(library));
 }

@@ -11,10 +11,9 @@
 #include "ads_proxy/api/MediationAdvertisementProxyFactory.h"
 #include "ads_proxy/contextprocessor/AdsMediationProxyContextProcessorScriptable.h"
 #include "engine/assets/SettingsAsset.h"
-#include "engine/platform/Environment.h"
-#include "engine/platform/FaultInjectingFileSystem.h"
 #include "engine/testing/TestLoop.h"
 #include "module_testkit/InstallationTokens.h"
+#include "sdk/ad_mediation/MediationSdk.h"
 #include "sdk/recording/RecordedCalls.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
@@ -401,8 +400,7 @@ TEST(MediationComposition, TheShippedAssetRegistersTheProxyUnderItsOwnClass) {
     EXPECT_FALSE(c.SDKVerboseLogging());
 
     qmodules::service_locator::ServiceLocatorContext context;
-    context.Set(std::make_shared<engine::platform::Environment>(
-        std::make_shared<engine::platform::FaultInjectingFileSystem>(), "/data"));  // what the root registers
+    context.Set<lib::IMediationSdk>(std::make_shared<lib::MediationSdk>());  // what the root registers
     context.Set(tokenProvider);
     processor->PrefillContext(context);
     context.CompleteComposition();

@@ -4,7 +4,7 @@
 
 #include "ads_quality/api/AdQualityServiceFactory.h"
 #include "engine/assets/SettingsReference.h"
-#include "engine/platform/Environment.h"
+#include "service_locator/api/RequireService.h"
 
 namespace qmodules::ads_quality {
 
@@ -17,9 +17,8 @@ void AdQualityContextProcessorScriptable::ComposeDeferredSystems(
     if (!settings) throw std::runtime_error("AdQualityContextProcessorScriptable has no settings");
     const AdQualityConfiguration configuration = settings->Configuration();
     context.SetFactory<AdQualityService>([configuration](service_locator::AbstractContext& c) {
-        auto environment = engine::platform::RequireEnvironment(c, "AdQualityService");
-        auto library = sdk::ad_quality::AdQualitySdk::ForDataFolder(environment->SharedFileSystem(),
-                                                                    environment->DataFolder());
+        auto library = service_locator::RequireService<sdk::ad_quality::IAdQualitySdk>(
+            c, "AdQualityService", "the ad-quality library");
         return AdQualityServiceFactory::Create(
             configuration, c.Get<installation_token::InstallationTokenProvider>(), std::move(library));
     });

@@ -34,7 +34,7 @@ class AdQualityService::InitListener final : public sdk::ad_quality::IInitListen
 AdQualityService::AdQualityService(
     AdQualityConfiguration configuration,
     std::shared_ptr<installation_token::InstallationTokenProvider> installationToken,
-    std::shared_ptr<sdk::ad_quality::AdQualitySdk> library)
+    std::shared_ptr<sdk::ad_quality::IAdQualitySdk> library)
     : _configuration(std::move(configuration)),
       _installationToken(std::move(installationToken)),
       _logger(value_logger::Logger::GetLogger<AdQualityService>(_configuration.IsLoggingEnabled())),
@@ -49,10 +49,6 @@ AdQualityService::~AdQualityService() = default;
 Task<bool> AdQualityService::InitializeAsync() {
     if (weak_from_this().expired())
         throw std::logic_error("AdQualityService must be held in a std::shared_ptr");
-    if (_initialized) {
-        _logger.LogWarning("Ad quality SDK is already initialized");
-        co_return true;
-    }
     if (_initializationCompletionSource && !_initializationCompletionSource->IsCompleted()) {
         auto pending = _initializationCompletionSource;  // a second caller waits for the same start
         bool result = co_await pending->GetTask();
@@ -92,7 +88,7 @@ void AdQualityService::OnAdQualitySdkInitFailed(sdk::ad_quality::InitError error
 std::shared_ptr<AdQualityService> AdQualityServiceFactory::Create(
     const AdQualityConfiguration& configuration,
     std::shared_ptr<installation_token::InstallationTokenProvider> installationToken,
-    std::shared_ptr<sdk::ad_quality::AdQualitySdk> library) {
+    std::shared_ptr<sdk::ad_quality::IAdQualitySdk> library) {
     return std::make_shared<AdQualityService>(configuration, std::move(installationToken),
                                               std::move(library));
 }

@@ -7,10 +7,9 @@
 #include "ads_quality/api/AdQualityServiceFactory.h"
 #include "ads_quality/contextprocessor/AdQualityContextProcessorScriptable.h"
 #include "engine/assets/SettingsAsset.h"
-#include "engine/platform/Environment.h"
-#include "engine/platform/FaultInjectingFileSystem.h"
 #include "engine/testing/TestLoop.h"
 #include "module_testkit/InstallationTokens.h"
+#include "sdk/ad_quality/AdQualitySdk.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
 using namespace qmodules::ads_quality;
@@ -139,7 +138,7 @@ TEST_F(AdQualityServiceTest, AnErrorWhileStartingCompletesTheTaskWithIt) {
     EXPECT_EQ(static_cast<int>(library->Recorder().Calls("initialize").size()), 2);
 }
 
-TEST_F(AdQualityServiceTest, ASecondStartWaitsForThePendingOneAndAfterSuccessAsksNothing) {
+TEST_F(AdQualityServiceTest, ASecondStartWaitsForThePendingOneAndAfterSuccessStartsTheLibraryAgain) {
     Script(lib::InitScript::Outcome::NoAnswer);
     auto service = Service();
     Task<bool> first = service->InitializeAsync();
@@ -151,10 +150,14 @@ TEST_F(AdQualityServiceTest, ASecondStartWaitsForThePendingOneAndAfterSuccessAsk
     ASSERT_TRUE(first.IsCompleted() && second.IsCompleted());
     EXPECT_TRUE(first.GetResult());
     EXPECT_TRUE(second.GetResult());
+    EXPECT_EQ(library->Recorder().Calls("initialize").size(), 1u);
+    // After the success a new start with a source of its own: this one's answer decides it.
+    Script(lib::InitScript::Outcome::Failure);
     Task<bool> third = service->InitializeAsync();
-    ASSERT_TRUE(third.IsCompleted());
-    EXPECT_TRUE(third.GetResult());
-    EXPECT_EQ(static_cast<int>(library->Recorder().Calls("initialize").size()), 1);
+    EXPECT_FALSE(third.IsCompleted());
+    ASSERT_TRUE(Await(third));
+    EXPECT_FALSE(third.GetResult());
+    EXPECT_EQ(library->Recorder().Calls("initialize").size(), 2u);
 }
 
 TEST_F(AdQualityServiceTest, TheAnswerFromTheLibrarysThreadCompletesTheStartOnTheMainThread) {
@@ -192,8 +195,7 @@ TEST(AdQualityComposition, TheShippedAssetRegistersAFactoryOverTheToken) {
     EXPECT_FALSE(c.IsLoggingEnabled());
 
     qmodules::service_locator::ServiceLocatorContext context;
-    context.Set(std::make_shared<engine::platform::Environment>(
-        std::make_shared<engine::platform::FaultInjectingFileSystem>(), "/data"));  // what the root registers
+    context.Set<lib::IAdQualitySdk>(std::make_shared<lib::AdQualitySdk>());  // what the root registers
     context.Set(tokenProvider);
     processor->PrefillContext(context);
     context.CompleteComposition();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <mutex>
+
 #include "analytics_core/api/AnalyticsServiceFactory.h"
 #include "analytics_core/implementation/DeferredEventConverter.h"
 #include "analytics_core/implementation/DeferredEventsQueue.h"
@@ -124,6 +128,75 @@ TEST_F(DeferredEventsTest, TheStoredFormKeepsItsMemberOrderAndValueKinds) {
     auto narrowed = DeferredEventConverter::Read(
         "[{\"EventData\":{\"EventName\":\"N\",\"Parameters\":{\"v\":42}},\"TargetProxies\":2}]");
     EXPECT_EQ(std::get<std::int64_t>(*narrowed.events[0].EventData().GetParameters().Find("v")), 42);
+}
+
+TEST_F(DeferredEventsTest, ANonFiniteDoubleIsStoredAsNullAndReadsBackAsAMissingValue) {
+    // JSON has no NaN or infinity: such a value is written as null, the record stays readable, and
+    // the parameter comes back as a missing value beside the others.
+    AnalyticsEventData event("REVENUE");
+    event.AddParameter("nan", std::numeric_limits<double>::quiet_NaN());
+    event.AddParameter("up", std::numeric_limits<double>::infinity());
+    event.AddParameter("down", -std::numeric_limits<double>::infinity());
+    event.AddParameter("kept", 0.5);
+    const std::string text = DeferredEventConverter::Write({DeferredEvent(event, ConsumerType::All)});
+    EXPECT_EQ(text,
+              "[{\"EventData\":{\"EventName\":\"REVENUE\",\"Parameters\":{\"nan\":null,\"up\":null,"
+              "\"down\":null,\"kept\":0.5}},\"TargetProxies\":-1}]");
+    auto read = DeferredEventConverter::Read(text);
+    ASSERT_TRUE(read.isReadable);
+    ASSERT_EQ(read.events.size(), 1u);
+    const auto& back = read.events[0].EventData().GetParameters();
+    for (const char* key : {"nan", "up", "down"}) {
+        ASSERT_NE(back.Find(key), nullptr) << key;
+        EXPECT_TRUE(std::holds_alternative<std::nullptr_t>(*back.Find(key))) << key;
+    }
+    EXPECT_EQ(std::get<double>(*back.Find("kept")), 0.5);
+}
+
+namespace {
+// A pause subscriber that writes its own key at High priority: the store performs operations of
+// one priority in the order they were queued, so the order in which the file system first sees
+// each key is the order in which the pause handlers ran.
+class StoreProbe final : public qmodules::application_flow_tracker::IPauseSubscription {
+  public:
+    StoreProbe(StoreRig& rig, std::string key) : _rig(rig), _key(std::move(key)) {}
+    engine::tasks::Task<void> HandlePauseAsync(bool) override {
+        co_await _rig.store->WriteAsync(_key, "x", qmodules::persistent_storage::OperationPriority::High);
+    }
+
+  private:
+    StoreRig& _rig;
+    std::string _key;
+};
+}  // namespace
+
+TEST_F(DeferredEventsTest, ThePauseSaveRunsAtNormalImportance) {
+    StoreRig rig(fs);
+    std::mutex mutex;
+    Names firstSeen;
+    fs->SetHook([&](const FaultInjectingFileSystem::Call& call) {
+        std::lock_guard lock(mutex);
+        for (const char* key : {"probe_high", "deferred_events", "probe_low"}) {
+            if (call.path.find(key) != std::string::npos &&
+                std::find(firstSeen.begin(), firstSeen.end(), key) == firstSeen.end())
+                firstSeen.push_back(key);
+        }
+    });
+    using qmodules::application_flow_tracker::ImportanceLevel;
+    StoreProbe low(rig, "probe_low");
+    auto lowSubscription = rig.flowTracker->SubscribePause(ImportanceLevel::Low, low);
+    auto service = AnalyticsServiceFactory::Create(rig.flowTracker, rig.store, AnalyticsConfiguration{});
+    service->Initialize();
+    StoreProbe high(rig, "probe_high");
+    auto highSubscription = rig.flowTracker->SubscribePause(ImportanceLevel::High, high);
+    service->TrackEvent(AnalyticsEventData("QUEUED"), ConsumerType::ProductAnalytics);
+
+    auto fanOut = rig.flowTracker->HandlePauseInterruption(true);
+    rig.Await(fanOut);
+    rig.Flush();
+    fs->SetHook(nullptr);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(firstSeen, (Names{"probe_high", "deferred_events", "probe_low"}));
 }
 
 TEST_F(DeferredEventsTest, ARecordNestedTooDeeplyIsRefusedInsteadOfExhaustingTheStack) {

@@ -10,6 +10,7 @@
 #include "analytics_session_consent/contextprocessor/ConsentAnalyticsContextProcessorScriptable.h"
 #include "engine/assets/SettingsAsset.h"
 #include "engine/core/NullReference.h"
+#include "sdk/consent/ConsentSdk.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
 using namespace qmodules::analytics_session_consent;

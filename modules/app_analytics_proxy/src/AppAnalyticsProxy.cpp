@@ -24,7 +24,7 @@ AppAnalyticsProxy::AppAnalyticsProxy(
 
 engine::tasks::Task<void> AppAnalyticsProxy::InitializeAsync() {
     const std::string userId = _installationToken->GetToken().Token();
-    auto client = sdk::app_analytics::GetDefaultClient();
+    auto client = sdk::app_analytics::RequireDefaultClient();
     auto check = client->CheckAndFixDependenciesAsync();
     const DependencyStatus status = co_await check;
     // The library reports from its own thread; the library is configured from the main thread only.
@@ -40,7 +40,7 @@ engine::tasks::Task<void> AppAnalyticsProxy::InitializeAsync() {
 
 void AppAnalyticsProxy::TrackEvent(const analytics_core::ProxyAnalyticsEventData& eventData) {
     ENGINE_ASSERT_MAIN_THREAD();
-    auto client = sdk::app_analytics::GetDefaultClient();
+    auto client = sdk::app_analytics::RequireDefaultClient();
     const auto& parameters = eventData.Parameters();
     if (parameters.empty()) {
         client->LogEvent(eventData.EventName());

@@ -8,6 +8,7 @@
 #include "engine/assets/SettingsAsset.h"
 #include "engine/testing/TestLoop.h"
 #include "module_testkit/InstallationTokens.h"
+#include "sdk/app_analytics/AppAnalyticsClient.h"
 #include "sdk/recording/RecordedCalls.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 

@@ -4,7 +4,7 @@
 
 #include "attribution_proxy/api/AttributionProxyFactory.h"
 #include "engine/assets/SettingsReference.h"
-#include "engine/platform/Environment.h"
+#include "service_locator/api/RequireService.h"
 
 namespace qmodules::attribution_proxy {
 
@@ -19,9 +19,8 @@ void AttributionAnalyticsProxyContextProcessorScriptable::ComposeDeferredSystems
     const AttributionConfiguration configuration = settings->Configuration();
     context.SetFactory<AttributionProxy>([configuration](service_locator::AbstractContext& c) {
         auto tokenProvider = c.Get<installation_token::InstallationTokenProvider>();
-        auto environment = engine::platform::RequireEnvironment(c, "AttributionProxy");
-        auto library = sdk::attribution::AttributionSdk::ForDataFolder(environment->SharedFileSystem(),
-                                                                       environment->DataFolder());
+        auto library = service_locator::RequireService<sdk::attribution::IAttributionSdk>(
+            c, "AttributionProxy", "the attribution library");
         return AttributionProxyFactory::Create(configuration, std::move(tokenProvider), std::move(library));
     });
 }

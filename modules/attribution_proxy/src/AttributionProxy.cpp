@@ -5,14 +5,13 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/tasks/MainThreadDispatcher.h"
-#include "sdk/attribution/AttributionComponent.h"
 
 namespace qmodules::attribution_proxy {
 
 AttributionProxy::AttributionProxy(
     AttributionConfiguration configuration,
     std::shared_ptr<installation_token::InstallationTokenProvider> installationToken,
-    std::shared_ptr<sdk::attribution::AttributionSdk> library)
+    std::shared_ptr<sdk::attribution::IAttributionSdk> library)
     : _configuration(std::move(configuration)),
       _logger(value_logger::Logger::GetLogger<AttributionProxy>(_configuration.IsLoggingEnabled())),
       _installationToken(std::move(installationToken)),
@@ -37,7 +36,7 @@ void AttributionProxy::Initialize() {
     engine::Scene* scene = engine::Scene::Current();
     if (!scene) throw std::logic_error("AttributionProxy needs a running scene");
     _attributionSceneObject = scene->CreateObject("Attribution");
-    _attributionSceneObject->AddComponent<sdk::attribution::AttributionComponent>()->Attach(_library);
+    _library->AddComponentTo(*_attributionSceneObject);
 
     sdk::attribution::AttributionConfig config(appToken, sdk::attribution::Environment::Production);
     config.SetLogLevel(sdk::attribution::LogLevel::Verbose);

@@ -202,14 +202,16 @@ TEST_F(AttributionProxyTest, ReportsFromTheLibrarysThreadAreRaisedOnTheMainThrea
         raisedOn = std::this_thread::get_id();
         seen.push_back(a.Network() + "/" + a.Campaign() + "/" + std::to_string(a.CostAmount().value_or(-1)));
     });
+    paid.campaign = "summer";  // the library reports changes only
     library->ScriptAttributionReport(paid);
     library->WaitForCallbacks();
     EXPECT_TRUE(seen.empty());  // not on the library's thread
     loop.RunFrames(1);
-    EXPECT_EQ(seen, (Names{"Ads/spring/0.500000"}));
+    EXPECT_EQ(seen, (Names{"Ads/summer/0.500000"}));
     EXPECT_EQ(raisedOn, std::this_thread::get_id());
 
     proxy->Dispose();  // forgets the subscribers and the scene object
+    paid.campaign = "autumn";
     library->ScriptAttributionReport(paid);
     library->WaitForCallbacks();
     loop.RunFrames(1);
@@ -268,13 +270,29 @@ TEST_F(AttributionProxyTest, TheShippedAssetsComposeAProxyOverTheContextsToken) 
     EXPECT_FALSE(processor->settings->Configuration().AndroidAppToken().empty());
     EXPECT_FALSE(debugLog.Contains(engine::log::LogType::Error, "Android App Token is not set"));
 
+    // Without the library the root registers, the composition names what is missing.
+    qmodules::service_locator::ServiceLocatorContext bare;
+    bare.Set(Token());
+    processor->PrefillContext(bare);
+    try {
+        bare.CompleteComposition();
+        ADD_FAILURE() << "composed without the attribution library";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(
+            e.what(),
+            "AttributionProxy needs the attribution library, which is not registered in the context");
+    }
+
     qmodules::service_locator::ServiceLocatorContext context;
-    context.Set(std::make_shared<engine::platform::Environment>(
-        std::make_shared<engine::platform::FaultInjectingFileSystem>(), "/data"));  // what the root registers
+    auto library = std::make_shared<sdk::attribution::AttributionSdk>();
+    context.Set<sdk::attribution::IAttributionSdk>(library);  // what the root registers
     context.Set(Token());
     processor->PrefillContext(context);
     context.CompleteComposition();
-    ASSERT_TRUE(context.Get<AttributionProxy>());
+    auto proxy = context.Get<AttributionProxy>();
+    ASSERT_TRUE(proxy);
+    proxy->Initialize();
+    EXPECT_EQ(library->Recorder().Calls("initSdk").size(), 1u) << "the proxy drives the registered library";
 
     AttributionSettings empty;
     empty.Deserialize(Json::object());

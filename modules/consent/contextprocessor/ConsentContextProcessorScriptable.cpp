@@ -4,7 +4,7 @@
 
 #include "consent/api/ConsentManager.h"
 #include "engine/assets/SettingsReference.h"
-#include "engine/platform/Environment.h"
+#include "service_locator/api/RequireService.h"
 
 namespace qmodules::consent {
 
@@ -16,9 +16,8 @@ void ConsentContextProcessorScriptable::ComposeImmediateSystems(
     service_locator::ServiceLocatorContext& context) {
     if (!consentSettings)
         throw std::runtime_error("ConsentContextProcessorScriptable has no consentSettings");
-    auto environment = engine::platform::RequireEnvironment(context, "ConsentManager");
-    auto library =
-        sdk::consent::ConsentSdk::ForDataFolder(environment->SharedFileSystem(), environment->DataFolder());
+    auto library = service_locator::RequireService<sdk::consent::IConsentSdk>(context, "ConsentManager",
+                                                                              "the consent library");
     context.Set<ConsentManager>(
         ConsentManagerFactory::Create(consentSettings->Configuration(), std::move(library)));
 }

@@ -24,7 +24,7 @@ void ConsentSettings::Deserialize(const nlohmann::json& fields) {
 }
 
 ConsentManager::ConsentManager(ConsentConfiguration configuration,
-                               std::shared_ptr<sdk::consent::ConsentSdk> library, bool isLoggingEnabled)
+                               std::shared_ptr<sdk::consent::IConsentSdk> library, bool isLoggingEnabled)
     : _logger(value_logger::Logger::GetLogger<ConsentManager>(isLoggingEnabled)),
       _configuration(std::move(configuration)),
       _library(std::move(library)) {
@@ -82,7 +82,7 @@ void ConsentManager::OnUpdateCompleted(const std::shared_ptr<Source>& source,
     _isInitialized = true;
     if (_library->IsConsentFormAvailable()) {
         _library->LoadConsentForm(
-            OnMainThread([source](ConsentManager& self, std::shared_ptr<sdk::consent::ConsentForm> form,
+            OnMainThread([source](ConsentManager& self, std::shared_ptr<sdk::consent::IConsentForm> form,
                                   std::optional<FormError> loadError) {
                 self.OnFormLoaded(source, std::move(form), loadError);
             }));
@@ -94,7 +94,7 @@ void ConsentManager::OnUpdateCompleted(const std::shared_ptr<Source>& source,
 }
 
 void ConsentManager::OnFormLoaded(const std::shared_ptr<Source>& source,
-                                  std::shared_ptr<sdk::consent::ConsentForm> form,
+                                  std::shared_ptr<sdk::consent::IConsentForm> form,
                                   const std::optional<FormError>& error) {
     if (error || !form) {
         _logger.LogError("Consent Form Load Error: {0}, Error Code: {1}", error ? error->message : "no form",

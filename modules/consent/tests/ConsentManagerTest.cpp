@@ -6,9 +6,8 @@
 #include "consent/api/ConsentManager.h"
 #include "consent/contextprocessor/ConsentContextProcessorScriptable.h"
 #include "engine/assets/SettingsAsset.h"
-#include "engine/platform/Environment.h"
-#include "engine/platform/FaultInjectingFileSystem.h"
 #include "engine/testing/TestLoop.h"
+#include "sdk/consent/ConsentSdk.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 #include "value_logger/implementation/LoggerManager.h"
 
@@ -247,8 +246,7 @@ TEST_F(ConsentTest, TheShippedAssetRegistersAReadyManagerThatDoesNotLog) {
     auto processor = std::dynamic_pointer_cast<ConsentContextProcessorScriptable>(asset);
     ASSERT_TRUE(processor && processor->consentSettings);
     qmodules::service_locator::ServiceLocatorContext context;
-    auto fs = std::make_shared<engine::platform::FaultInjectingFileSystem>();
-    context.Set(std::make_shared<engine::platform::Environment>(fs, "/data"));  // what the root registers
+    context.Set<sdk::consent::IConsentSdk>(std::make_shared<ConsentSdk>());  // what the root registers
     processor->PrefillContext(context);
     auto manager = context.Get<ConsentManager>();  // an instance before composition
     ASSERT_TRUE(manager);

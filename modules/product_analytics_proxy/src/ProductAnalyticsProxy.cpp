@@ -50,7 +50,7 @@ void ProductAnalyticsProxy::Initialize() {
         return;
     }
     const std::string userId = _installationToken->GetToken().Token();
-    auto client = sdk::product_analytics::GetDefaultClient();
+    auto client = sdk::product_analytics::RequireDefaultClient();
     client->EnableLogging(true);
     client->Initialize(_configuration.ApiKey(), userId);
     client->SetTrackingOptions({{"disableCountry", !_configuration.IsCountryTracked()},
@@ -67,7 +67,10 @@ void ProductAnalyticsProxy::TrackEvent(const analytics_core::ProxyAnalyticsEvent
                            eventData.EventName());
         return;
     }
-    // Every event carries a parameter map (an empty one is handed over as no properties).
+    if (eventData.Parameters().empty()) {
+        _productAnalytics->LogEvent(eventData.EventName());
+        return;
+    }
     _productAnalytics->LogEvent(eventData.EventName(), ToProperties(eventData.Parameters()));
 }
 

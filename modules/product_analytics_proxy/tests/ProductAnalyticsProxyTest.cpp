@@ -7,6 +7,7 @@
 #include "module_testkit/InstallationTokens.h"
 #include "product_analytics_proxy/api/ProductAnalyticsProxyFactory.h"
 #include "product_analytics_proxy/contextprocessor/ProductAnalyticsProxyContextProcessorScriptable.h"
+#include "sdk/product_analytics/ProductAnalyticsClient.h"
 #include "sdk/recording/RecordedCalls.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 
@@ -98,7 +99,8 @@ TEST_F(ProductAnalyticsProxyTest, EventPropertiesKeepTheirKindsAndOrder) {
     EXPECT_EQ(Args("logEvent", 0),
               "{\"eventType\":\"E\",\"eventProperties\":{\"text\":\"a\",\"int\":7,\"long\":1099511627776,"
               "\"double\":1.5,\"flag\":true,\"none\":null,\"object\":{\"x\":1}}}");
-    EXPECT_EQ(Args("logEvent", 1), "{\"eventType\":\"BARE\",\"eventProperties\":{}}");
+    // An event without parameters takes the library's call without properties.
+    EXPECT_EQ(Args("logEvent", 1), "{\"eventType\":\"BARE\"}");
     proxy->Dispose();
 }
 

@@ -7,7 +7,6 @@
 
 #include "engine/core/MainThread.h"
 #include "engine/core/Time.h"
-#include "engine/platform/UtcClock.h"
 #include "engine/tasks/Awaiters.h"
 
 namespace qmodules::session_tracker {
@@ -15,7 +14,7 @@ namespace qmodules::session_tracker {
 using application_flow_tracker::ImportanceLevel;
 
 SessionClocks SessionClocks::Engine() {
-    return SessionClocks{[] { return engine::platform::UtcClock::NowUnixMilliseconds(); },
+    return SessionClocks{[] { return engine::Time::WallClockUnixMilliseconds(); },
                          [] { return engine::Time::RealtimeSinceStartup(); }};
 }
 

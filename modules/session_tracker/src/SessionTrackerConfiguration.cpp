@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/platform/UtcClock.h"
+#include "engine/core/Time.h"
 #include "session_tracker/configuration/SessionTrackerSettings.h"
 #include "session_tracker/data/SessionDataSnapshot.h"
 
@@ -24,7 +24,7 @@ void SessionTrackerSettings::Deserialize(const nlohmann::json& fields) {
 }
 
 std::int64_t SessionDataSnapshot::GetElapsedMilliseconds() const {
-    return GetElapsedMilliseconds(engine::platform::UtcClock::NowUnixMilliseconds());
+    return GetElapsedMilliseconds(engine::Time::WallClockUnixMilliseconds());
 }
 
 std::int64_t SessionDataSnapshot::GetElapsedMilliseconds(std::int64_t nowUtcMilliseconds) const {

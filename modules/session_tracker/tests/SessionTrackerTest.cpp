@@ -2,6 +2,7 @@
 
 #include "application_flow_tracker/api/FlowTrackerFactory.h"
 #include "engine/assets/SettingsAsset.h"
+#include "engine/platform/UtcClock.h"
 #include "engine/testing/TestLoop.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 #include "session_data/testing/MemorySessionData.h"
@@ -40,6 +41,7 @@ class SessionTrackerTest : public ::testing::Test {
         ended = tracker->SessionEnded.Add([this](const SessionDataSnapshot& s) {
             events.push_back("ended " + std::to_string(s.SessionNumber) + " " +
                              std::to_string(s.SessionDuration));
+            lastEnded = s;
         });
         tracker->Initialize(record);
     }
@@ -69,7 +71,32 @@ class SessionTrackerTest : public ::testing::Test {
     std::int64_t wall = kT0;
     double real = 10;
     Names events;
+    SessionDataSnapshot lastEnded;
     Names log;
+};
+
+// A flow-tracker subscriber that notes, when it is called, whether the tracker counts itself
+// interrupted: subscribed at Normal before the tracker, it finds the tracker's handler done only
+// when that one runs at a higher level.
+class OrderProbe final : public qmodules::application_flow_tracker::IPauseSubscription,
+                         public qmodules::application_flow_tracker::IFocusSubscription {
+  public:
+    explicit OrderProbe(std::shared_ptr<SessionTracker>& tracker) : _tracker(tracker) {}
+    engine::tasks::Task<void> HandlePauseAsync(bool paused) override {
+        Note(paused ? "paused" : "resumed");
+        return engine::tasks::CompletedTask();
+    }
+    engine::tasks::Task<void> HandleFocusAsync(bool hasFocus) override {
+        Note(hasFocus ? "focused" : "unfocused");
+        return engine::tasks::CompletedTask();
+    }
+    Names seen;
+
+  private:
+    void Note(const std::string& change) {
+        seen.push_back(change + ", tracker " + (_tracker->IsInterrupted() ? "interrupted" : "counting"));
+    }
+    std::shared_ptr<SessionTracker>& _tracker;
 };
 
 }  // namespace
@@ -96,6 +123,21 @@ TEST_F(SessionTrackerTest, ASessionLeftOpenByTheLastRunIsClosedFirst) {
     EXPECT_EQ(events, (Names{"ended 4 120.000000", "started 5"}));
     EXPECT_TRUE(Logged("Found incomplete session 4, marking it as completed"));
     EXPECT_EQ(record->saves, 2);  // the closing, then the start
+    EXPECT_TRUE(lastEnded.IsCompleted);
+    EXPECT_EQ(lastEnded.EndTimeUtc, kT0) << "closed now, at this start";
+    EXPECT_EQ(lastEnded.StartTimeUtc, kT0 - 500'000);
+
+    // An open record that already has an end time keeps it.
+    auto ended = std::make_shared<MemoryRecord>();
+    ended->number = 6;
+    ended->start = kT0 - 9000;
+    ended->end = kT0 - 4000;
+    record = ended;
+    events.clear();
+    tracker.reset();
+    Start();
+    EXPECT_EQ(events, (Names{"ended 6 0.000000", "started 7"}));
+    EXPECT_EQ(lastEnded.EndTimeUtc, kT0 - 4000);
 
     // A completed record is not closed again, and its end time is kept.
     auto completed = std::make_shared<MemoryRecord>();
@@ -215,14 +257,39 @@ TEST_F(SessionTrackerTest, DisposeEndsTheActiveSessionAndStopsCounting) {
 }
 
 TEST_F(SessionTrackerTest, TheFlowTrackerReachesTheTrackerAtHighImportance) {
+    OrderProbe probe(tracker);
+    auto probePause =
+        flowTracker->SubscribePause(qmodules::application_flow_tracker::ImportanceLevel::Normal, probe);
+    auto probeFocus =
+        flowTracker->SubscribeFocus(qmodules::application_flow_tracker::ImportanceLevel::Normal, probe);
     Start();
     auto pause = flowTracker->HandlePauseInterruption(true);
-    EXPECT_TRUE(tracker->IsInterrupted());
-    auto focus = flowTracker->HandleFocusInterruption(true);
-    EXPECT_FALSE(tracker->IsInterrupted());
+    auto back = flowTracker->HandlePauseInterruption(false);
+    auto focus = flowTracker->HandleFocusInterruption(false);
+    auto regained = flowTracker->HandleFocusInterruption(true);
+    EXPECT_EQ(probe.seen, (Names{"paused, tracker interrupted", "resumed, tracker counting",
+                                 "unfocused, tracker interrupted", "focused, tracker counting"}));
+    probePause->Dispose();
+    probeFocus->Dispose();
     tracker.reset();  // dropping the tracker ends its subscriptions
     auto later = flowTracker->HandlePauseInterruption(true);
     EXPECT_TRUE(later.IsCompleted());
+}
+
+TEST(SessionTrackerClocks, OnTheFixedClockTheEngineClocksCountTheFrames) {
+    engine::platform::ScopedUtcClockSource stopped([] { return engine::platform::UtcClock::UnixEpochTicks; });
+    engine::testkit::TestLoop loop;
+    auto flowTracker = qmodules::application_flow_tracker::FlowTrackerFactory::Create(false);
+    auto tracker = SessionTrackerFactory::Create(flowTracker, SessionTrackerConfiguration{});
+    auto record = std::make_shared<MemoryRecord>();
+    tracker->Initialize(record);
+    loop.RunFrames(1200);
+    EXPECT_NEAR(record->duration, 20.0, 0.001) << "1200 frames of 1/60 s, whatever the system's clock says";
+    tracker->HandlePauseAsync(true).GetResult();
+    loop.RunFrames(600);  // 10 s of frames in the background: an interruption, not play
+    tracker->HandlePauseAsync(false).GetResult();
+    loop.RunFrames(60);
+    EXPECT_NEAR(record->duration, 21.0, 0.001);
 }
 
 TEST_F(SessionTrackerTest, SnapshotsMeasureTheirSessions) {

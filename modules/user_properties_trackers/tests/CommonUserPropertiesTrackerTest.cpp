@@ -7,6 +7,7 @@
 #include "engine/assets/SettingsAsset.h"
 #include "engine/platform/UtcClock.h"
 #include "module_testkit/InstallationTokens.h"
+#include "sdk/attribution/AttributionSdk.h"
 #include "service_locator/api/ServiceLocatorContext.h"
 #include "session_tracker/api/SessionTrackerFactory.h"
 #include "user_properties/contextprocessor/UserPropertiesCoreContextProcessorScriptable.h"

@@ -7,28 +7,6 @@ namespace sdk::app_analytics {
 
 using nlohmann::ordered_json;
 
-std::string_view EnumName(DependencyStatus status) {
-    switch (status) {
-        case DependencyStatus::Available:
-            return "Available";
-        case DependencyStatus::UnavailableDisabled:
-            return "UnavailableDisabled";
-        case DependencyStatus::UnavailableInvalid:
-            return "UnavailableInvalid";
-        case DependencyStatus::UnavailableMissing:
-            return "UnavailableMissing";
-        case DependencyStatus::UnavailablePermission:
-            return "UnavailablePermission";
-        case DependencyStatus::UnavailableUpdating:
-            return "UnavailableUpdating";
-        case DependencyStatus::UnavailableUpdateRequired:
-            return "UnavailableUpdateRequired";
-        case DependencyStatus::UnavailableOther:
-            return "UnavailableOther";
-    }
-    return {};
-}
-
 AppAnalyticsClient::AppAnalyticsClient() = default;
 
 AppAnalyticsClient::AppAnalyticsClient(std::shared_ptr<engine::platform::IFileSystem> fileSystem,

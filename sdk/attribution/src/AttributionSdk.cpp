@@ -1,34 +1,14 @@
 #include "sdk/attribution/AttributionSdk.h"
 
+#include "sdk/attribution/AttributionComponent.h"
+
 #include <nlohmann/json.hpp>
+
+#include "engine/log/DebugLog.h"
 
 namespace sdk::attribution {
 
 using Json = nlohmann::ordered_json;
-
-std::string_view EnumName(Environment environment) {
-    return environment == Environment::Production ? "production" : "sandbox";
-}
-
-std::string_view EnumName(LogLevel level) {
-    switch (level) {
-        case LogLevel::Verbose:
-            return "verbose";
-        case LogLevel::Debug:
-            return "debug";
-        case LogLevel::Info:
-            return "info";
-        case LogLevel::Warn:
-            return "warn";
-        case LogLevel::Error:
-            return "error";
-        case LogLevel::Assert:
-            return "assert";
-        case LogLevel::Suppress:
-            return "suppress";
-    }
-    return {};
-}
 
 namespace {
 Json ToJson(const AttributionRecord& a) {
@@ -44,6 +24,22 @@ Json ToJson(const AttributionRecord& a) {
                 {"costCurrency", a.costCurrency},
                 {"fbInstallReferrer", a.fbInstallReferrer}};
 }
+
+AttributionRecord FromJson(const Json& j) {
+    AttributionRecord a;
+    a.trackerToken = j.at("trackerToken").get<std::string>();
+    a.trackerName = j.at("trackerName").get<std::string>();
+    a.network = j.at("network").get<std::string>();
+    a.campaign = j.at("campaign").get<std::string>();
+    a.adgroup = j.at("adgroup").get<std::string>();
+    a.creative = j.at("creative").get<std::string>();
+    a.clickLabel = j.at("clickLabel").get<std::string>();
+    a.costType = j.at("costType").get<std::string>();
+    if (const auto& cost = j.at("costAmount"); !cost.is_null()) a.costAmount = cost.get<double>();
+    a.costCurrency = j.at("costCurrency").get<std::string>();
+    a.fbInstallReferrer = j.at("fbInstallReferrer").get<std::string>();
+    return a;
+}
 }  // namespace
 
 AttributionSdk::AttributionSdk() : AttributionSdk(std::make_shared<recording::CallRecorder>()) {}
@@ -56,7 +52,9 @@ AttributionSdk::~AttributionSdk() = default;
 std::shared_ptr<AttributionSdk> AttributionSdk::ForDataFolder(
     std::shared_ptr<engine::platform::IFileSystem> fileSystem, const std::string& dataFolder) {
     auto sdk = std::make_shared<AttributionSdk>(std::make_shared<recording::CallRecorder>(
-        std::move(fileSystem), recording::CallRecorder::OutboxPath(dataFolder, "attribution")));
+        fileSystem, recording::CallRecorder::OutboxPath(dataFolder, "attribution")));
+    sdk->_stateFileSystem = std::move(fileSystem);
+    sdk->_statePath = dataFolder + "/sdk_state/attribution.json";
     sdk->ScriptAttributionReport(OrganicAttribution(), std::chrono::milliseconds(500));
     return sdk;
 }
@@ -109,6 +107,10 @@ void AttributionSdk::SetPushToken(const std::string& pushToken) {
     _recorder->Record("setPushToken", Json{{"pushToken", pushToken}}, {"pushToken"});
 }
 
+void AttributionSdk::AddComponentTo(engine::SceneObject& object) {
+    object.AddComponent<AttributionComponent>()->Attach(weak_from_this());
+}
+
 void AttributionSdk::OnPause() {
     _recorder->Record("onPause");
 }
@@ -137,6 +139,7 @@ bool AttributionSdk::IsStarted() const {
 void AttributionSdk::ScheduleReport(const ScriptedReport& report) {
     _worker.Post(
         [this, attribution = report.attribution] {
+            if (!TakeAsChange(attribution)) return;
             AttributionConfig::AttributionCallback callback;
             {
                 std::lock_guard lock(_mutex);
@@ -146,6 +149,32 @@ void AttributionSdk::ScheduleReport(const ScriptedReport& report) {
             if (callback) callback(attribution);
         },
         report.delay);
+}
+
+bool AttributionSdk::TakeAsChange(const AttributionRecord& attribution) {
+    std::lock_guard lock(_mutex);
+    if (_stateFileSystem && !_stateLoaded) {
+        _stateLoaded = true;
+        try {
+            if (_stateFileSystem->Exists(_statePath))
+                _lastReported = FromJson(Json::parse(_stateFileSystem->ReadAll(_statePath)));
+        } catch (const std::exception&) {
+            _lastReported.reset();  // an unreadable state is no state: the report is made again
+        }
+    }
+    if (_lastReported == attribution) return false;
+    _lastReported = attribution;
+    if (_stateFileSystem) {
+        try {
+            engine::platform::CreateDirectoriesDurably(*_stateFileSystem,
+                                                       engine::platform::DirectoryOf(_statePath));
+            engine::platform::WriteFileAtomically(*_stateFileSystem, _statePath, ToJson(attribution).dump());
+        } catch (const std::exception& e) {
+            engine::log::DebugLog::Warning(
+                std::string("the attribution stand-in could not keep its state: ") + e.what());
+        }
+    }
+    return true;
 }
 
 }  // namespace sdk::attribution

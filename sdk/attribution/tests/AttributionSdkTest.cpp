@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/platform/FaultInjectingFileSystem.h"
+#include "engine/testing/TestLoop.h"
 #include "sdk/attribution/AttributionSdk.h"
 
 using namespace sdk::attribution;
@@ -65,4 +68,60 @@ TEST(AttributionSdk, TheGamesStandInWritesItsOutboxInTheDataFolderWithSecretsCut
     EXPECT_NE(text.find("\"pushToken\":\"push...\""), std::string::npos);
     EXPECT_EQ(text.find("abcdef123456"), std::string::npos);
     EXPECT_EQ(text.find("push-secret"), std::string::npos);
+}
+
+namespace {
+// One launch of the game's stand-in over `fs`, on the fixed clock: started, then run for a second of
+// frames so that its scripted reports fall due. The attributions it reported, by network.
+std::vector<std::string> Launch(const std::shared_ptr<engine::platform::FaultInjectingFileSystem>& fs,
+                                const std::vector<AttributionRecord>& alsoScripted = {}) {
+    engine::testkit::TestLoop loop;
+    auto sdk = AttributionSdk::ForDataFolder(fs, "/data");
+    sdk->FollowGameClock(true);
+    for (const auto& record : alsoScripted)
+        sdk->ScriptAttributionReport(record, std::chrono::milliseconds(700));
+    std::vector<std::string> reported;
+    AttributionConfig config("t", Environment::Production);
+    config.SetAttributionChangedCallback(
+        [&](const AttributionRecord& record) { reported.push_back(record.network); });
+    sdk->InitSdk(config);
+    loop.RunFrames(60);
+    return reported;
+}
+}  // namespace
+
+TEST(AttributionSdk, AnInstallationsAttributionIsReportedOnceAndLaterOnlyAChange) {
+    auto fs = std::make_shared<engine::platform::FaultInjectingFileSystem>();
+    EXPECT_EQ(Launch(fs), (std::vector<std::string>{"Organic"}));
+    EXPECT_TRUE(fs->Exists("/data/sdk_state/attribution.json"));
+    EXPECT_EQ(Launch(fs), std::vector<std::string>{}) << "the same attribution is no news";
+
+    AttributionRecord campaign = AttributionSdk::OrganicAttribution();
+    campaign.network = "Campaign";
+    EXPECT_EQ(Launch(fs, {campaign}), (std::vector<std::string>{"Campaign"})) << "organic is still no news";
+    EXPECT_EQ(Launch(fs), (std::vector<std::string>{"Organic"})) << "back to organic is a change";
+    EXPECT_EQ(Launch(fs), std::vector<std::string>{});
+
+    fs->WriteAll("/data/sdk_state/attribution.json", "{not json");
+    EXPECT_EQ(Launch(fs), (std::vector<std::string>{"Organic"})) << "an unreadable state counts as none";
+    EXPECT_EQ(Launch(fs), std::vector<std::string>{});
+}
+
+TEST(AttributionSdk, OnTheGamesClockAReportFallsDueWithTheFramesAndRunsOnItsOwnThread) {
+    engine::testkit::TestLoop loop;
+    AttributionSdk sdk;
+    sdk.FollowGameClock(true);
+    sdk.ScriptAttributionReport(AttributionSdk::OrganicAttribution(), std::chrono::milliseconds(500));
+    const auto main = std::this_thread::get_id();
+    std::thread::id reportedOn;
+    AttributionConfig config("t", Environment::Production);
+    config.SetAttributionChangedCallback(
+        [&](const AttributionRecord&) { reportedOn = std::this_thread::get_id(); });
+    sdk.InitSdk(config);
+    loop.RunFrames(29);  // 29 / 60 s: not yet
+    EXPECT_TRUE(sdk.Recorder().Calls("attributionChanged").empty());
+    loop.RunFrames(2);  // the frame whose clock passes 0.5 s makes it, before the frame goes on
+    EXPECT_EQ(sdk.Recorder().Calls("attributionChanged").size(), 1u);
+    EXPECT_NE(reportedOn, std::thread::id());
+    EXPECT_NE(reportedOn, main);
 }

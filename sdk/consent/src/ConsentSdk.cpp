@@ -89,8 +89,7 @@ bool ConsentSdk::CanRequestAds() const {
     return _status == 1 || _status == 3;
 }
 
-void ConsentSdk::LoadConsentForm(
-    std::function<void(std::shared_ptr<ConsentForm>, std::optional<FormError>)> onLoaded) {
+void ConsentSdk::LoadConsentForm(FormLoadedCallback onLoaded) {
     _recorder->Record("loadConsentForm");
     _worker.Post(
         [this, onLoaded = std::move(onLoaded)] {
@@ -101,7 +100,7 @@ void ConsentSdk::LoadConsentForm(
                 if (!error && !_formAvailable) error = FormError{"No consent form is available.", 1};
             }
             _recorder->Record("consentFormLoaded", Json{{"error", ErrorJson(error)}});
-            std::shared_ptr<ConsentForm> form;
+            std::shared_ptr<IConsentForm> form;
             if (!error) form = std::make_shared<ConsentForm>(weak_from_this());
             if (onLoaded) onLoaded(std::move(form), error);
         },

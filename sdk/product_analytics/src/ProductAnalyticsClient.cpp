@@ -88,10 +88,6 @@ void ProductAnalyticsClient::SetUserProperty(const std::string& key, std::int64_
 void ProductAnalyticsClient::SetUserProperty(const std::string& key, const std::string& value) {
     SetTyped(key, "string", value);
 }
-void ProductAnalyticsClient::SetUserProperty(const std::string& key, const char* value) {
-    SetUserProperty(key, std::string(value ? value : ""));
-}
-
 void ProductAnalyticsClient::UnsetUserProperty(const std::string& key) {
     Record("unsetUserProperty", {{"key", key}});
     Enqueue({{"identify", "unset"}, {"key", key}});

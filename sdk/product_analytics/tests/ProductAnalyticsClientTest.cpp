@@ -64,15 +64,18 @@ TEST(ProductAnalyticsClient, UserPropertiesKeepTheirTypeAndTextLiteralsAreText) 
                            "s:string=\"x\"", "literal:string=\"text\""}));
 }
 
-TEST(ProductAnalyticsClient, TheDefaultClientIsProcessWideAndReplaceable) {
-    auto first = GetDefaultClient();
-    EXPECT_EQ(GetDefaultClient(), first);
+TEST(ProductAnalyticsClient, TheDefaultClientIsWhatTheCompositionInstalledAndNoneBefore) {
+    EXPECT_EQ(GetDefaultClient(), nullptr);
     {
-        ScopedDefaultClient scoped;
-        EXPECT_NE(GetDefaultClient(), first);
-        EXPECT_EQ(GetDefaultClient().get(), &*scoped);
+        ScopedDefaultClient outer;
+        EXPECT_EQ(GetDefaultClient().get(), &*outer);
+        {
+            ScopedDefaultClient inner;
+            EXPECT_EQ(GetDefaultClient().get(), &*inner);
+        }
+        EXPECT_EQ(GetDefaultClient().get(), &*outer);
     }
-    EXPECT_EQ(GetDefaultClient(), first);
+    EXPECT_EQ(GetDefaultClient(), nullptr);
 }
 
 TEST(ProductAnalyticsClient, AScriptedFailureThrowsBeforeTheCallHasAnyEffect) {

@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/log/DebugLog.h"
 #include "engine/platform/FaultInjectingFileSystem.h"
+#include "engine/testing/TestLoop.h"
 #include "sdk/recording/CallRecorder.h"
 #include "sdk/recording/CallbackWorker.h"
 
@@ -117,4 +120,36 @@ TEST(Recording, DestroyingTheWorkerDropsWhatHasNotRun) {
         done = true;
     });
     while (!done) std::this_thread::yield();
+}
+
+TEST(Recording, OnTheGamesClockJobsFallDueWithTheFramesAndTheFrameWaitsForThem) {
+    engine::testkit::TestLoop loop;
+    CallbackWorker worker;
+    worker.SetFollowsGameClock(true);
+    std::mutex mutex;
+    std::vector<std::string> ran;  // "<name> at frame <n>", as the job saw the main thread's frame
+    std::atomic<std::int64_t> frame = 0;
+    auto note = [&](const std::string& name) {
+        std::lock_guard lock(mutex);
+        ran.push_back(name + " at frame " + std::to_string(frame.load()));
+    };
+    std::thread::id ranOn;
+    worker.Post(
+        [&] {
+            ranOn = std::this_thread::get_id();
+            note("first");
+            worker.Post([&] { note("second"); }, std::chrono::milliseconds(100));  // counts from now
+        },
+        std::chrono::milliseconds(100));
+    worker.Post([&] { note("at once"); });
+    for (int i = 1; i <= 20; ++i) {
+        frame = i;
+        loop.RunFrames(1);
+    }
+    std::lock_guard lock(mutex);
+    // Posted before the first frame: no delay is the next frame; 100 ms are 6 frames of 1/60 s, and a
+    // job's own posts count their delay from the frame it ran in.
+    EXPECT_EQ(ran,
+              (std::vector<std::string>{"at once at frame 1", "first at frame 6", "second at frame 12"}));
+    EXPECT_NE(ranOn, std::this_thread::get_id());
 }

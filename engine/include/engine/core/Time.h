@@ -15,6 +15,9 @@ struct TimeState {
     std::int64_t frameCount = 0;
     bool inFixedStep = false;
     int targetFrameRate = -1;
+    // Under a deterministic clock: the UTC wall clock (Unix ms) when the frame loop started; -1
+    // under the real clock (see Time::WallClockUnixMilliseconds).
+    std::int64_t wallClockOrigin = -1;
 };
 
 class Time {
@@ -28,6 +31,11 @@ class Time {
     static double RealtimeSinceStartup() { return State().realtimeSinceStartup; }
     static std::int64_t FrameCount() { return State().frameCount; }
     static int TargetFrameRate() { return State().targetFrameRate; }
+    // The UTC wall clock in Unix milliseconds as the game measures its own time with it: the
+    // system's under the real clock; under a deterministic clock the wall time at the loop's start
+    // plus the real time since start-up, so that a deterministic run's durations follow its frames
+    // and come out the same every time. Main thread.
+    static std::int64_t WallClockUnixMilliseconds();
     static void SetTargetFrameRate(int fps) { State().targetFrameRate = fps; }
 
     // The process's time state; the frame loop resets it when it starts.

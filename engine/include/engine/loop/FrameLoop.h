@@ -12,6 +12,12 @@
 // Systems (physics, tweens, renderer, input) plug in through IFrameSystem. Exceptions from any
 // phase are written to the debug log and the frame goes on. The thread that makes a loop is the
 // main thread while the loop lives (see engine/core/MainThread.h); run it there.
+//
+// The loop also holds the application's pause and focus, as the platform reports them, and ends
+// the application's life the way a phone does before it stops an application: every orderly quit
+// (a closed window, SIGTERM or SIGINT, the frame limit, RequestQuit) first delivers the focus loss
+// and the pause, and waits for the writes they start (see EndApplication).
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -50,11 +56,31 @@ class FrameLoop {
     void AddSystem(IFrameSystem* system);
     void RemoveSystem(IFrameSystem* system);
 
+    // How long a quit waits for the work its pause started.
+    static constexpr std::chrono::milliseconds kQuitTimeout{5000};
+
     void RunFrame();
-    // Runs until RequestQuit() or, when maxFrames >= 0, that many frames.
+    // Runs until RequestQuit(), a quit signal (engine/platform/QuitSignals.h) or, when
+    // maxFrames >= 0, that many frames; then ends the application's life (EndApplication).
     void Run(long long maxFrames = -1);
     void RequestQuit() { _quit = true; }
     bool QuitRequested() const { return _quit; }
+
+    // The application's pause (a minimised window) and focus, as the platform reports them. A
+    // change is broadcast to the scene's pause or focus hooks; a report of the state already held
+    // broadcasts nothing. The application starts focused and not paused.
+    void SetApplicationPaused(bool paused);
+    void SetApplicationFocused(bool focused);
+    bool IsApplicationPaused() const { return _applicationPaused; }
+    bool IsApplicationFocused() const { return _applicationFocused; }
+
+    // The end of the application's life: the focus loss and then the pause are delivered (each
+    // unless already so), then the background work they started (a store's writes) is waited for,
+    // with what it hands back to the main thread run at once, for at most `timeout`; work still
+    // outstanding then is logged by name. No frame runs meanwhile. Once per loop; call Shutdown
+    // after it.
+    void EndApplication(std::chrono::milliseconds timeout = kQuitTimeout);
+    bool HasEnded() const { return _ended; }
 
     // Destroys the scene (destroy hooks run), ends pending waits and stops the systems. Idempotent;
     // the destructor calls it.
@@ -73,6 +99,9 @@ class FrameLoop {
     bool _systemsRemoved = false;
     double _fixedAccumulator = 0;
     bool _quit = false;
+    bool _applicationPaused = false;
+    bool _applicationFocused = true;
+    bool _ended = false;
     bool _shutDown = false;
     FrameLoop* _previous = nullptr;
 };

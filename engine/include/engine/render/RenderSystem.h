@@ -8,9 +8,9 @@
 // its lower-left corner and y up; window coordinates are the window's pixels from its top-left.
 //
 // Platform events (frame phase 1): quit requests the frame loop to stop; minimising and restoring
-// the window broadcast the application pause (true / false) to the scene, losing and gaining focus
-// broadcast the application focus; pointer presses (mouse button or touch) are queued in screen
-// coordinates for the interface to take. Drawing runs in the render phase.
+// the window report the application pause (true / false) to the frame loop, losing and gaining
+// focus report the application focus (the loop broadcasts each change once); pointer presses (mouse button or
+// touch) are queued in screen coordinates for the interface to take. Drawing runs in the render phase.
 //
 // One RenderSystem at a time; main thread only. Constructing one in Window or Offscreen mode
 // throws std::runtime_error when the display cannot be opened.
@@ -134,8 +134,6 @@ class RenderSystem final : public loop::IFrameSystem {
     std::unique_ptr<detail::TextCache> _text;
     std::vector<IOverlay*> _overlays;
     std::vector<Vec2> _presses;
-    bool _paused = false;
-    bool _focused = true;
     struct PendingShot {
         std::string path;
         long long frame;

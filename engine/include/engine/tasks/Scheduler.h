@@ -6,6 +6,7 @@
 //
 // Shutdown() resumes every pending wait with OperationCanceledException and makes later waits fail
 // at once, so that suspended routines unwind instead of leaking at exit.
+#include <chrono>
 #include <condition_variable>
 #include <coroutine>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,19 +43,23 @@ struct Waiter {
     Scheduler* scheduler = nullptr;
 };
 
-// Outstanding background work; shared so that work ending after the scheduler is gone is harmless.
+// Outstanding background work, by what each piece says it is; shared so that work ending after the
+// scheduler is gone is harmless.
 struct ExternalWorkCounter {
     std::mutex mutex;
     std::condition_variable done;
     int count = 0;
-    void Begin() {
+    std::multiset<std::string> names;
+    void Begin(const std::string& name) {
         std::lock_guard lock(mutex);
         ++count;
+        names.insert(name);
     }
-    void End() {
+    void End(const std::string& name) {
         {
             std::lock_guard lock(mutex);
             if (count > 0) --count;
+            if (auto it = names.find(name); it != names.end()) names.erase(it);
         }
         done.notify_all();
     }
@@ -99,13 +106,21 @@ class Scheduler {
     // Thread-safe: runs `work` on the main thread at the next RunFrame().
     void Post(std::function<void()> work);
 
-    // Work handed to another thread whose result comes back through Post (a store's operation).
-    // Thread-safe; every Begin is matched by one End, after the result was posted. When waiting is
-    // on (the deterministic clock), RunFrame first waits until no such work is outstanding, so a
-    // result lands in the same frame on every run; the wait gives up after 10 s with a warning.
-    void BeginExternalWork() { _externalWork->Begin(); }
-    void EndExternalWork() { _externalWork->End(); }
+    // Work handed to another thread whose result comes back through Post (a store's operation),
+    // named by what it is ("PersistentStorage Write DeviceData"). Thread-safe; every Begin is matched
+    // by one End with the same name, after the result was posted. When waiting is on (the
+    // deterministic clock), RunFrame first waits until no such work is outstanding, so a result
+    // lands in the same frame on every run; the wait gives up after 10 s with a warning.
+    void BeginExternalWork(const std::string& name = {}) { _externalWork->Begin(name); }
+    void EndExternalWork(const std::string& name = {}) { _externalWork->End(name); }
     void SetWaitsForExternalWork(bool waits) { _waitsForExternalWork = waits; }
+    bool WaitsForExternalWork() const { return _waitsForExternalWork; }
+    // The names of the work outstanding now, sorted.
+    std::vector<std::string> OutstandingExternalWork() const;
+    // Runs posted work until no external work is outstanding and nothing is left posted (the work
+    // a quit waits for: what the last notifications started, and what its results start in turn).
+    // Waits never resume here: no frame passes. False when `deadline` came first. Main thread.
+    bool DrainExternalWork(std::chrono::steady_clock::time_point deadline);
     const std::shared_ptr<detail::ExternalWorkCounter>& ExternalWorkCounter() const { return _externalWork; }
     void Shutdown();
     bool IsShutDown() const { return _shutDown; }
@@ -121,6 +136,8 @@ class Scheduler {
     void Remove(detail::Waiter& waiter);
     bool IsDue(const detail::Waiter& waiter) const;
     void DrainPosted();
+    // Runs what is posted now; what that posts waits for the next call. False when nothing was.
+    bool RunPosted();
 
     std::thread::id _mainThread;
     std::vector<detail::Waiter*> _pending;
@@ -147,13 +164,15 @@ class Scheduler {
 };
 
 // One piece of background work of the current scheduler, from construction (on the main thread) to
-// destruction (on any thread, after its result was posted). Copies share the one piece.
+// destruction (on any thread, after its result was posted). Copies share the one piece. The name
+// says what it is when a quit gives up waiting for it.
 class ExternalWork {
   public:
-    ExternalWork() {
+    explicit ExternalWork(std::string name = {}) {
         if (Scheduler* s = Scheduler::Current()) {
-            _counter = std::shared_ptr<void>(nullptr, [c = s->ExternalWorkCounter()](void*) { c->End(); });
-            s->BeginExternalWork();
+            s->BeginExternalWork(name);
+            _counter = std::shared_ptr<void>(
+                nullptr, [c = s->ExternalWorkCounter(), name = std::move(name)](void*) { c->End(name); });
         }
     }
 

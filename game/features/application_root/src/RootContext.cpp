@@ -16,8 +16,10 @@ using qmodules::service_locator::ServiceLocatorContext;
 
 void RootContext::PrepareApplicationContext(ServiceLocatorContext& applicationContext,
                                             const ProcessorList& processors,
-                                            std::shared_ptr<engine::platform::Environment> environment) {
+                                            std::shared_ptr<engine::platform::Environment> environment,
+                                            const ServiceLibraries& libraries) {
     PrepareEnvironment(applicationContext, std::move(environment));
+    PrepareLibraries(applicationContext, libraries);
     for (std::size_t i = 0; i < processors.size(); ++i) {
         if (!processors[i]) {
             throw std::invalid_argument("Context processor entry " + std::to_string(i) + " is not set");
@@ -32,6 +34,14 @@ void RootContext::PrepareEnvironment(ServiceLocatorContext& applicationContext,
                                      std::shared_ptr<engine::platform::Environment> environment) {
     if (!environment) throw std::invalid_argument("The application context needs an environment");
     applicationContext.Set(std::move(environment));
+}
+
+void RootContext::PrepareLibraries(ServiceLocatorContext& applicationContext,
+                                   const ServiceLibraries& libraries) {
+    if (libraries.attribution) applicationContext.Set(libraries.attribution);
+    if (libraries.consent) applicationContext.Set(libraries.consent);
+    if (libraries.adMediation) applicationContext.Set(libraries.adMediation);
+    if (libraries.adQuality) applicationContext.Set(libraries.adQuality);
 }
 
 void RootContext::PrepareZeroDependentElements(ServiceLocatorContext& applicationContext) {

@@ -45,11 +45,13 @@ engine::tasks::Task<void> UserPropertiesStartup::RunAsync(
         auto session = context->Get<SessionUserPropertiesTracker>();
         auto ads = context->Get<qmodules::ads_user_properties::AdsUserPropertiesTracker>();
 
-        step = "ProductAnalyticsProxy.Initialize";
-        if (analyticsProxy) analyticsProxy->Initialize();
-
+        // The handler subscribes to pauses before the proxy does (both at High), so that a pause
+        // publishes the trackers' values before the upload that carries them.
         step = "UserPropertiesStorageHandler.Initialize";
         co_await storageHandler->Initialize(Trackers(*context));
+
+        step = "ProductAnalyticsProxy.Initialize";
+        if (analyticsProxy) analyticsProxy->Initialize();
 
         step = "UserPropertiesService.Initialize";
         std::vector<std::shared_ptr<qmodules::user_properties::IUserPropertiesProxy>> proxies;

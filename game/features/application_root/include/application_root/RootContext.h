@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "application_root_api/ServiceLibraries.h"
 #include "engine/platform/Environment.h"
 #include "service_locator/api/ScriptableContextProcessor.h"
 #include "service_locator/api/ServiceLocatorContext.h"
@@ -13,14 +14,18 @@ using ProcessorList = std::vector<std::shared_ptr<qmodules::service_locator::Scr
 
 class RootContext {
   public:
-    // The environment first (every module that touches files takes it from the context), then each
-    // processor's immediate then deferred systems, in list order; then the root registrations. A null
-    // environment or a null entry stops the composition there with std::invalid_argument.
+    // The environment and the outside libraries first (every module that touches files, or drives a
+    // library, takes them from the context), then each processor's immediate then deferred systems,
+    // in list order; then the root registrations. A null environment or a null entry stops the
+    // composition there with std::invalid_argument.
     static void PrepareApplicationContext(
         qmodules::service_locator::ServiceLocatorContext& applicationContext, const ProcessorList& processors,
-        std::shared_ptr<engine::platform::Environment> environment);
+        std::shared_ptr<engine::platform::Environment> environment, const ServiceLibraries& libraries);
     static void PrepareEnvironment(qmodules::service_locator::ServiceLocatorContext& applicationContext,
                                    std::shared_ptr<engine::platform::Environment> environment);
+    // Registers each library that is set, under its interface.
+    static void PrepareLibraries(qmodules::service_locator::ServiceLocatorContext& applicationContext,
+                                 const ServiceLibraries& libraries);
     static void PrepareZeroDependentElements(
         qmodules::service_locator::ServiceLocatorContext& applicationContext);
     static void PrepareDependentElements(

@@ -1,9 +1,11 @@
 #pragma once
 // UserPropertiesStartup: starts the user-properties module once the analytics composition is done.
 // In order:
-//   1. the product-analytics proxy starts the library's client (user id, key; uploads on pause);
-//   2. the storage handler reads "user_properties_data" and each tracker restores its line and
+//   1. the storage handler reads "user_properties_data" and each tracker restores its line and
 //      publishes what it restored; only then does the handler save at every pause;
+//   2. the product-analytics proxy starts the library's client (user id, key; uploads on pause).
+//      Both pause handlers are High and run in subscription order, after the session tracker's:
+//      a pause counts the session, the trackers publish, and then the upload carries it all;
 //   3. the service starts with the product-analytics user-properties proxy and replays all that;
 //   4. the trackers attach to their sources (attribution changes; session ends and analytics
 //      events; the ad service's outcomes), the session tracker taking the current session at once.

@@ -21,7 +21,7 @@
 #include "engine/tasks/MainThreadDispatcher.h"
 #include "engine/tasks/Task.h"
 #include "installation_token/api/InstallationTokenProvider.h"
-#include "sdk/ad_mediation/MediationSdk.h"
+#include "sdk/ad_mediation/IMediationSdk.h"
 #include "value_logger/api/Logger.h"
 
 namespace qmodules::ads_proxy {
@@ -33,7 +33,7 @@ class MediationAdvertisementProxy final : public ads_core::AbstractAdvertisement
     MediationAdvertisementProxy(
         MediationConfiguration configuration,
         std::shared_ptr<installation_token::InstallationTokenProvider> installationTokenProvider,
-        std::shared_ptr<sdk::ad_mediation::MediationSdk> library);
+        std::shared_ptr<sdk::ad_mediation::IMediationSdk> library);
     ~MediationAdvertisementProxy() override;
     MediationAdvertisementProxy(const MediationAdvertisementProxy&) = delete;
     MediationAdvertisementProxy& operator=(const MediationAdvertisementProxy&) = delete;
@@ -91,7 +91,7 @@ class MediationAdvertisementProxy final : public ads_core::AbstractAdvertisement
     ads_core::AdStateChangedEvent _onRewardedAdStateChanged;
     ads_core::AdStateChangedEvent _onBannerAdStateChanged;
     ads_core::AdRevenueEvent _onAdRevenue;
-    std::shared_ptr<sdk::ad_mediation::MediationSdk> _library;
+    std::shared_ptr<sdk::ad_mediation::IMediationSdk> _library;
     engine::tasks::MainThreadDispatcher _dispatcher;
     bool _startHandlerAdded = false;
     bool _callbacksRegistered = false;

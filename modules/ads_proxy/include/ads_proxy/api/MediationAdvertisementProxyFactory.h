@@ -11,7 +11,7 @@ class MediationAdvertisementProxyFactory {
     static std::shared_ptr<MediationAdvertisementProxy> Create(
         const MediationConfiguration& configuration,
         std::shared_ptr<installation_token::InstallationTokenProvider> installationTokenProvider,
-        std::shared_ptr<sdk::ad_mediation::MediationSdk> library);
+        std::shared_ptr<sdk::ad_mediation::IMediationSdk> library);
 };
 
 }  // namespace qmodules::ads_proxy

@@ -5,9 +5,10 @@
 // before the service looks at it (OnAdQualitySdkInitSuccess / OnAdQualitySdkInitFailed), and the
 // first answer of a start decides it.
 //
-// A call while a start is pending waits for that start; after a successful one it only warns and
-// completes with true; after a failed one it starts again. An error thrown while the record is built
-// or the library is started completes the task with that error.
+// Every call starts the library anew with a new completion source, after a successful start too, but
+// a call while a start is pending waits for that start (a new source would leave the first caller
+// waiting for ever). An error thrown while the record is built or the library is started completes
+// the task with that error.
 //
 // Held in a std::shared_ptr (the factory makes one); answers arriving after it has gone are dropped.
 // Call on the main thread, within a running frame loop.
@@ -19,7 +20,7 @@
 #include "engine/tasks/MainThreadDispatcher.h"
 #include "engine/tasks/Task.h"
 #include "installation_token/api/InstallationTokenProvider.h"
-#include "sdk/ad_quality/AdQualitySdk.h"
+#include "sdk/ad_quality/IAdQualitySdk.h"
 #include "value_logger/api/Logger.h"
 
 namespace qmodules::ads_quality {
@@ -29,7 +30,7 @@ class AdQualityService final : public std::enable_shared_from_this<AdQualityServ
     // Throws std::invalid_argument for a null token provider or library.
     AdQualityService(AdQualityConfiguration configuration,
                      std::shared_ptr<installation_token::InstallationTokenProvider> installationToken,
-                     std::shared_ptr<sdk::ad_quality::AdQualitySdk> library);
+                     std::shared_ptr<sdk::ad_quality::IAdQualitySdk> library);
     ~AdQualityService();
     AdQualityService(const AdQualityService&) = delete;
     AdQualityService& operator=(const AdQualityService&) = delete;
@@ -48,7 +49,7 @@ class AdQualityService final : public std::enable_shared_from_this<AdQualityServ
     std::shared_ptr<installation_token::InstallationTokenProvider> _installationToken;
     value_logger::Logger _logger;
     std::shared_ptr<engine::tasks::CompletionSource<bool>> _initializationCompletionSource;
-    std::shared_ptr<sdk::ad_quality::AdQualitySdk> _library;
+    std::shared_ptr<sdk::ad_quality::IAdQualitySdk> _library;
     std::shared_ptr<InitListener> _listener;
     bool _initialized = false;
 };

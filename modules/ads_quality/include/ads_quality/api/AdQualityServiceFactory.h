@@ -11,7 +11,7 @@ class AdQualityServiceFactory {
     static std::shared_ptr<AdQualityService> Create(
         const AdQualityConfiguration& configuration,
         std::shared_ptr<installation_token::InstallationTokenProvider> installationToken,
-        std::shared_ptr<sdk::ad_quality::AdQualitySdk> library);
+        std::shared_ptr<sdk::ad_quality::IAdQualitySdk> library);
 };
 
 }  // namespace qmodules::ads_quality

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ads_quality/data/LogLevel.h"
-#include "sdk/ad_quality/AdQualitySdk.h"
+#include "sdk/ad_quality/IAdQualitySdk.h"
 
 namespace qmodules::ads_quality {
 

@@ -9,7 +9,8 @@
 //   double -> double; bool -> text "true"/"false"; null -> left out (the library has no null);
 //   any other value -> its default text form, with a warning.
 //
-// An event without parameters is logged by name alone. Main thread only.
+// An event without parameters is logged by name alone. Both reach the library's default client,
+// and throw std::logic_error when none is installed. Main thread only.
 #include <memory>
 
 #include "analytics_core/api/IAnalyticsProxy.h"
@@ -17,7 +18,7 @@
 #include "engine/tasks/Task.h"
 #include "installation_token/api/InstallationTokenProvider.h"
 #include "pools/api/ListPool.h"
-#include "sdk/app_analytics/AppAnalyticsClient.h"
+#include "sdk/app_analytics/IAppAnalyticsClient.h"
 #include "value_logger/api/Logger.h"
 
 namespace qmodules::app_analytics_proxy {

@@ -17,7 +17,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/events/Event.h"
 #include "installation_token/api/InstallationTokenProvider.h"
-#include "sdk/attribution/AttributionSdk.h"
+#include "sdk/attribution/IAttributionSdk.h"
 #include "value_logger/api/Logger.h"
 
 namespace qmodules::attribution_proxy {
@@ -28,7 +28,7 @@ class AttributionProxy final : public analytics_core::IAnalyticsProxy {
 
     AttributionProxy(AttributionConfiguration configuration,
                      std::shared_ptr<installation_token::InstallationTokenProvider> installationToken,
-                     std::shared_ptr<sdk::attribution::AttributionSdk> library);
+                     std::shared_ptr<sdk::attribution::IAttributionSdk> library);
     ~AttributionProxy() override;
     AttributionProxy(const AttributionProxy&) = delete;
     AttributionProxy& operator=(const AttributionProxy&) = delete;
@@ -50,14 +50,13 @@ class AttributionProxy final : public analytics_core::IAnalyticsProxy {
     void Dispose() override;
 
     engine::Handle<engine::SceneObject> AttributionSceneObject() const { return _attributionSceneObject; }
-    const sdk::attribution::AttributionSdk& Library() const { return *_library; }
 
   private:
     engine::Handle<engine::SceneObject> _attributionSceneObject;
     AttributionConfiguration _configuration;
     value_logger::Logger _logger;
     std::shared_ptr<installation_token::InstallationTokenProvider> _installationToken;
-    std::shared_ptr<sdk::attribution::AttributionSdk> _library;
+    std::shared_ptr<sdk::attribution::IAttributionSdk> _library;
     // Shared with the library's callback, which may outlive the proxy.
     std::shared_ptr<AttributionChangedEvent> _attributionChanged =
         std::make_shared<AttributionChangedEvent>();

@@ -8,11 +8,11 @@ namespace qmodules::attribution_proxy {
 class AttributionProxyFactory {
   public:
     AttributionProxyFactory() = delete;
-    // `library` is the attribution library the proxy drives (the game passes its local stand-in).
+    // `library` is the attribution library the proxy drives (the one the composition chose).
     static std::shared_ptr<AttributionProxy> Create(
         const AttributionConfiguration& configuration,
         std::shared_ptr<installation_token::InstallationTokenProvider> installationToken,
-        std::shared_ptr<sdk::attribution::AttributionSdk> library) {
+        std::shared_ptr<sdk::attribution::IAttributionSdk> library) {
         return std::make_shared<AttributionProxy>(configuration, std::move(installationToken),
                                                   std::move(library));
     }

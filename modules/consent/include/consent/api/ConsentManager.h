@@ -19,7 +19,7 @@
 #include "engine/events/Event.h"
 #include "engine/tasks/CompletionSource.h"
 #include "engine/tasks/Task.h"
-#include "sdk/consent/ConsentSdk.h"
+#include "sdk/consent/IConsentSdk.h"
 #include "value_logger/api/Logger.h"
 
 namespace qmodules::consent {
@@ -28,7 +28,7 @@ class ConsentManager final : public std::enable_shared_from_this<ConsentManager>
   public:
     using Source = engine::tasks::CompletionSource<ConsentStatus>;
 
-    ConsentManager(ConsentConfiguration configuration, std::shared_ptr<sdk::consent::ConsentSdk> library,
+    ConsentManager(ConsentConfiguration configuration, std::shared_ptr<sdk::consent::IConsentSdk> library,
                    bool isLoggingEnabled);
 
     engine::events::Event<ConsentStatus> OnConsentStatusChanged;
@@ -45,7 +45,7 @@ class ConsentManager final : public std::enable_shared_from_this<ConsentManager>
   private:
     void OnUpdateCompleted(const std::shared_ptr<Source>& source,
                            const std::optional<sdk::consent::FormError>& error);
-    void OnFormLoaded(const std::shared_ptr<Source>& source, std::shared_ptr<sdk::consent::ConsentForm> form,
+    void OnFormLoaded(const std::shared_ptr<Source>& source, std::shared_ptr<sdk::consent::IConsentForm> form,
                       const std::optional<sdk::consent::FormError>& error);
     void OnFormDismissed(const std::shared_ptr<Source>& source,
                          const std::optional<sdk::consent::FormError>& error);
@@ -58,7 +58,7 @@ class ConsentManager final : public std::enable_shared_from_this<ConsentManager>
     bool _isInitialized = false;
     value_logger::Logger _logger;
     ConsentConfiguration _configuration;
-    std::shared_ptr<sdk::consent::ConsentSdk> _library;
+    std::shared_ptr<sdk::consent::IConsentSdk> _library;
 };
 
 class ConsentManagerFactory {
@@ -66,7 +66,7 @@ class ConsentManagerFactory {
     ConsentManagerFactory() = delete;
     // `library` is the consent library the manager drives (the game passes its local stand-in).
     static std::shared_ptr<ConsentManager> Create(const ConsentConfiguration& configuration,
-                                                  std::shared_ptr<sdk::consent::ConsentSdk> library) {
+                                                  std::shared_ptr<sdk::consent::IConsentSdk> library) {
         return std::make_shared<ConsentManager>(configuration, std::move(library),
                                                 configuration.IsLoggingEnabled());
     }

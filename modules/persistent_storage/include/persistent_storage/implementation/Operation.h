@@ -38,17 +38,26 @@ struct Operation {
           Priority(priority),
           Key(std::move(key)),
           Data(std::move(data)),
-          TaskSource(std::move(taskSource)) {}
+          TaskSource(std::move(taskSource)),
+          Work(WorkName()) {}
     Operation(OperationType type, OperationPriority priority, std::string key, Source taskSource)
-        : Type(type), Priority(priority), Key(std::move(key)), TaskSource(std::move(taskSource)) {}
+        : Type(type),
+          Priority(priority),
+          Key(std::move(key)),
+          TaskSource(std::move(taskSource)),
+          Work(WorkName()) {}
 
     OperationType Type;
     OperationPriority Priority;
     std::string Key;
     std::optional<std::string> Data;  // writes only
     Source TaskSource;
-    // Lets a deterministic frame loop wait for the result before its continuation phase.
+    // Lets a deterministic frame loop wait for the result before its continuation phase, and a quit
+    // name what it did not wait for.
     engine::tasks::ExternalWork Work;
+
+  private:
+    std::string WorkName() const { return "PersistentStorage " + std::string(EnumName(Type)) + " " + Key; }
 };
 
 }  // namespace qmodules::persistent_storage

@@ -2,9 +2,9 @@
 // ProductAnalyticsProxy: the analytics proxy of the product-analytics service (key ProductAnalytics).
 // Initialize starts the library's default client with the installation token as the user id and
 // the settings' API key, sets its tracking options and subscribes to application pauses, on each of
-// which the client uploads its queued events. TrackEvent hands every event over, with its
-// parameters as event properties in their kinds; an event that arrives before Initialize is dropped
-// with a warning. Main thread only.
+// which the client uploads its queued events. TrackEvent hands every event over: with its
+// parameters as event properties in their kinds, or by its name alone when it has none; an event
+// that arrives before Initialize is dropped with a warning. Main thread only.
 #include <memory>
 
 #include "analytics_core/api/IAnalyticsProxy.h"
@@ -12,7 +12,7 @@
 #include "application_flow_tracker/api/IPauseSubscription.h"
 #include "installation_token/api/InstallationTokenProvider.h"
 #include "product_analytics_proxy/configuration/ProductAnalyticsConfiguration.h"
-#include "sdk/product_analytics/ProductAnalyticsClient.h"
+#include "sdk/product_analytics/IProductAnalyticsClient.h"
 #include "value_logger/api/Logger.h"
 
 namespace qmodules::product_analytics_proxy {
@@ -31,8 +31,8 @@ class ProductAnalyticsProxy final : public analytics_core::IAnalyticsProxy,
     analytics_core::ConsumerType GetConsumerType() const override {
         return analytics_core::ConsumerType::ProductAnalytics;
     }
-    // Needs an initialised token (its error leaves before the library is touched). A second call
-    // warns and changes nothing.
+    // Needs an initialised token and an installed default client (their errors leave before the
+    // library is touched). A second call warns and changes nothing.
     void Initialize();
     void TrackEvent(const analytics_core::ProxyAnalyticsEventData& eventData) override;
     // Ends the pause subscription.
@@ -46,7 +46,7 @@ class ProductAnalyticsProxy final : public analytics_core::IAnalyticsProxy,
     std::shared_ptr<installation_token::InstallationTokenProvider> _installationToken;
     std::shared_ptr<application_flow_tracker::FlowTracker> _flowTracker;
     value_logger::Logger _logger;
-    std::shared_ptr<sdk::product_analytics::ProductAnalyticsClient> _productAnalytics;
+    std::shared_ptr<sdk::product_analytics::IProductAnalyticsClient> _productAnalytics;
     std::shared_ptr<engine::IDisposable> _pauseSubscription;
 };
 

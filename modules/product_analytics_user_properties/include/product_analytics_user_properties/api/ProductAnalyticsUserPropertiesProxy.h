@@ -1,7 +1,8 @@
 #pragma once
 // ProductAnalyticsUserPropertiesProxy: hands user properties to the product-analytics library's
 // default client, each set with its own type and each removal as an unset. It holds no state and
-// validates nothing; the library's errors reach the caller. Main thread only.
+// validates nothing; the library's errors reach the caller, as does std::logic_error when no default
+// client is installed. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <string>

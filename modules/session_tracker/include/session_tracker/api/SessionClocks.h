@@ -11,7 +11,8 @@ struct SessionClocks {
     std::function<std::int64_t()> utcNowMilliseconds;
     std::function<double()> realtimeSinceStartup;
 
-    // The UTC clock of the platform and the frame loop's real time.
+    // The frame loop's wall clock and real time: under a deterministic clock both follow the
+    // frames (see engine::Time::WallClockUnixMilliseconds), so a run of N frames counts N / 60 s.
     static SessionClocks Engine();
 };
 

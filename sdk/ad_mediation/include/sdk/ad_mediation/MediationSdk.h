@@ -1,8 +1,8 @@
 #pragma once
-// MediationSdk: a local stand-in for the ad-mediation service's client library. It serves no real
-// ads: a load fills or fails, and a show plays out, as the test side scripts them, each step
-// answered after a delay from the library's own thread, as the real library answers (so callers
-// must marshal callbacks to their main thread). Every call and every callback (named "on...") is
+// MediationSdk: the local stand-in for the ad-mediation service's client library (IMediationSdk).
+// It serves no real ads: a load fills or fails, and a show plays out, as the test side scripts
+// them, each step answered after a delay from the library's own thread, as the real library answers (so
+// callers must marshal callbacks to their main thread). Every call and every callback (named "on...") is
 // recorded (see CallRecorder; the user id is a secret). Nothing goes on the network.
 //
 // Loads and shows need a successful Start(); before it a load fails with "SDK not started". Handlers
@@ -22,64 +22,11 @@
 #include <vector>
 
 #include "engine/platform/FileSystem.h"
-#include "sdk/ad_mediation/MediationRecords.h"
+#include "sdk/ad_mediation/IMediationSdk.h"
 #include "sdk/recording/CallRecorder.h"
 #include "sdk/recording/CallbackWorker.h"
 
 namespace sdk::ad_mediation {
-
-// Handlers added from any thread, called over a snapshot on the library's thread.
-template <class... Args>
-class CallbackList {
-  public:
-    using Handler = std::function<void(Args...)>;
-    void Add(Handler handler) {
-        std::lock_guard lock(_mutex);
-        _handlers.push_back(std::make_shared<Handler>(std::move(handler)));
-    }
-    void Invoke(const Args&... args) const {
-        std::vector<std::shared_ptr<Handler>> snapshot;
-        {
-            std::lock_guard lock(_mutex);
-            snapshot = _handlers;
-        }
-        for (const auto& h : snapshot) (*h)(args...);
-    }
-    std::size_t Count() const {
-        std::lock_guard lock(_mutex);
-        return _handlers.size();
-    }
-
-  private:
-    mutable std::mutex _mutex;
-    std::vector<std::shared_ptr<Handler>> _handlers;
-};
-
-using AdCallbacks = CallbackList<std::string, AdInfo>;  // ad unit id, ad
-using LoadFailedCallbacks = CallbackList<std::string, ErrorInfo>;
-using DisplayFailedCallbacks = CallbackList<std::string, ErrorInfo, AdInfo>;
-using RewardCallbacks = CallbackList<std::string, Reward, AdInfo>;
-
-struct InterstitialCallbacks {
-    AdCallbacks Loaded;
-    LoadFailedCallbacks LoadFailed;
-    AdCallbacks Displayed;
-    AdCallbacks Clicked;
-    AdCallbacks Hidden;
-    DisplayFailedCallbacks DisplayFailed;
-    AdCallbacks RevenuePaid;
-};
-struct RewardedCallbacks : InterstitialCallbacks {
-    RewardCallbacks RewardReceived;
-};
-struct BannerCallbacks {
-    AdCallbacks Loaded;
-    LoadFailedCallbacks LoadFailed;
-    AdCallbacks Clicked;
-    AdCallbacks Expanded;
-    AdCallbacks Collapsed;
-    AdCallbacks RevenuePaid;
-};
 
 // How the next load of a format ends.
 struct LoadScript {
@@ -112,7 +59,7 @@ struct StartScript {
 
 enum class BannerEvent { Clicked, Expanded, Collapsed };
 
-class MediationSdk {
+class MediationSdk final : public IMediationSdk {
   public:
     // Records in memory only.
     MediationSdk();
@@ -125,30 +72,25 @@ class MediationSdk {
     MediationSdk& operator=(const MediationSdk&) = delete;
 
     // ---- The library's calls ----
-    void SetUserId(const std::string& userId);
-    void SetVerboseLogging(bool enabled);
-    void SetHasUserConsent(bool hasUserConsent);
-    CallbackList<SdkConfiguration> Started;
-    void Start();
+    void SetUserId(const std::string& userId) override;
+    void SetVerboseLogging(bool enabled) override;
+    void SetHasUserConsent(bool hasUserConsent) override;
+    void Start() override;
 
-    InterstitialCallbacks Interstitial;
-    RewardedCallbacks Rewarded;
-    BannerCallbacks Banner;
-
-    void LoadInterstitial(const std::string& adUnitId);
-    bool IsInterstitialReady(const std::string& adUnitId);
+    void LoadInterstitial(const std::string& adUnitId) override;
+    bool IsInterstitialReady(const std::string& adUnitId) override;
     void ShowInterstitial(const std::string& adUnitId, const std::string& placement,
-                          const std::string& customData);
-    void LoadRewardedAd(const std::string& adUnitId);
-    bool IsRewardedAdReady(const std::string& adUnitId);
+                          const std::string& customData) override;
+    void LoadRewardedAd(const std::string& adUnitId) override;
+    bool IsRewardedAdReady(const std::string& adUnitId) override;
     void ShowRewardedAd(const std::string& adUnitId, const std::string& placement,
-                        const std::string& customData);
+                        const std::string& customData) override;
 
     // Each call makes a new banner view; a view lives until DestroyBanner.
-    void CreateBanner(const std::string& adUnitId, BannerPosition position);
-    void ShowBanner(const std::string& adUnitId);
-    void HideBanner(const std::string& adUnitId);
-    void DestroyBanner(const std::string& adUnitId);
+    void CreateBanner(const std::string& adUnitId, BannerPosition position) override;
+    void ShowBanner(const std::string& adUnitId) override;
+    void HideBanner(const std::string& adUnitId) override;
+    void DestroyBanner(const std::string& adUnitId) override;
 
     // ---- The test side ----
     // Scripts queue up per format; with none queued the default applies.
@@ -169,6 +111,9 @@ class MediationSdk {
     std::optional<BannerPosition> BannerPositionOf(const std::string& adUnitId) const;
     bool IsStarted() const;
 
+    // Callback delays follow the frame loop's clock (see CallbackWorker): a run on the fixed clock
+    // answers in the same frames every time.
+    void FollowGameClock(bool follows) { _worker.SetFollowsGameClock(follows); }
     recording::CallRecorder& Recorder() { return *_recorder; }
     // Blocks until the callback thread has nothing left to do (tests).
     void WaitForCallbacks() { _worker.WaitIdle(); }

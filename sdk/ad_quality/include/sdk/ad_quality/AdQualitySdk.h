@@ -1,10 +1,9 @@
 #pragma once
-// AdQualitySdk: a local stand-in for the ad-quality service's client library. Initialize takes an app
-// key and a configuration record and answers the record's start listener from the library's own
-// thread: success, or a failure with an error code and a message, as the test side scripts it (an
-// empty app key always fails with IllegalAppKey). Every call and answer ("on...") is recorded, the
-// app key and the user id only as a short prefix in the outbox. Nothing goes on the network.
-// Thread-safe.
+// AdQualitySdk: the local stand-in for the ad-quality service's client library (IAdQualitySdk).
+// Initialize takes an app key and a configuration record and answers the record's start listener
+// from the library's own thread: success, or a failure with an error code and a message, as the test side
+// scripts it (an empty app key always fails with IllegalAppKey). Every call and answer ("on...") is recorded,
+// the app key and the user id only as a short prefix in the outbox. Nothing goes on the network. Thread-safe.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -16,62 +15,11 @@
 #include <vector>
 
 #include "engine/platform/FileSystem.h"
+#include "sdk/ad_quality/IAdQualitySdk.h"
 #include "sdk/recording/CallRecorder.h"
 #include "sdk/recording/CallbackWorker.h"
 
 namespace sdk::ad_quality {
-
-// The library's log levels.
-enum class LogLevel : std::int32_t { None = 0, Error = 1, Warning = 2, Info = 3, Debug = 4, Verbose = 5 };
-std::string_view EnumName(LogLevel level);
-
-enum class InitError : std::int32_t {
-    Unknown = 0,
-    IllegalAppKey = 1,
-    IllegalUserId = 2,
-    AlreadyInitialized = 3,
-    InternalError = 4,
-};
-std::string_view EnumName(InitError error);
-
-// The start listener. Called on the library's thread.
-class IInitListener {
-  public:
-    virtual ~IInitListener() = default;
-    virtual void OnInitSuccess() = 0;
-    virtual void OnInitFailed(InitError error, const std::string& message) = 0;
-};
-
-// The configuration record handed to Initialize.
-class Configuration {
-  public:
-    Configuration& SetTestMode(bool testMode) {
-        _testMode = testMode;
-        return *this;
-    }
-    Configuration& SetLogLevel(LogLevel level) {
-        _logLevel = level;
-        return *this;
-    }
-    Configuration& SetInitListener(std::shared_ptr<IInitListener> listener) {
-        _listener = std::move(listener);
-        return *this;
-    }
-    Configuration& SetUserId(std::string userId) {
-        _userId = std::move(userId);
-        return *this;
-    }
-    bool TestMode() const { return _testMode; }
-    LogLevel GetLogLevel() const { return _logLevel; }
-    const std::shared_ptr<IInitListener>& InitListener() const { return _listener; }
-    const std::string& UserId() const { return _userId; }
-
-  private:
-    bool _testMode = false;
-    LogLevel _logLevel = LogLevel::Info;
-    std::shared_ptr<IInitListener> _listener;
-    std::string _userId;
-};
 
 // How the next Initialize is answered.
 struct InitScript {
@@ -82,7 +30,7 @@ struct InitScript {
     std::chrono::milliseconds delay{50};
 };
 
-class AdQualitySdk {
+class AdQualitySdk final : public IAdQualitySdk {
   public:
     // Records in memory only.
     AdQualitySdk();
@@ -95,10 +43,13 @@ class AdQualitySdk {
     AdQualitySdk& operator=(const AdQualitySdk&) = delete;
 
     // Throws std::runtime_error when scripted to (Outcome::Throw), before answering anything.
-    void Initialize(const std::string& appKey, const Configuration& configuration);
+    void Initialize(const std::string& appKey, const Configuration& configuration) override;
 
     void Script(InitScript script);
 
+    // Callback delays follow the frame loop's clock (see CallbackWorker): a run on the fixed clock
+    // answers in the same frames every time.
+    void FollowGameClock(bool follows) { _worker.SetFollowsGameClock(follows); }
     recording::CallRecorder& Recorder() { return *_recorder; }
     // Blocks until the callback thread has nothing left to do (tests).
     void WaitForCallbacks() { _worker.WaitIdle(); }

@@ -1,16 +1,15 @@
 #pragma once
-// A local stand-in for the app-analytics service's client library. Nothing goes on the network:
-// every call is recorded (sdk/recording/CallRecorder.h; the outbox file is
-// "sdk_outbox/app_analytics.jsonl" in the data folder). The user id appears in the outbox only by a
-// short prefix. Any call can be scripted to fail (Failures()).
+// AppAnalyticsClient: the local stand-in for the app-analytics client library (IAppAnalyticsClient).
+// Nothing goes on the network: every call is recorded (sdk/recording/CallRecorder.h; the outbox
+// file is "sdk_outbox/app_analytics.jsonl" in the data folder). The user id appears in the outbox
+// only by a short prefix. Any call can be scripted to fail (Failures()).
 //
 // As in the real library, the platform-dependency check runs on a worker thread of the library and
 // reports from there; the task it returns resumes its awaiter on the main thread's frame loop. Its
 // outcome and delay are scriptable. Until the check has reported Available the library is not
 // configured, and events logged meanwhile are recorded as dropped.
 //
-// The default client is process-wide (see recording/DefaultInstance.h). Configuration and events
-// are called on the main thread; the client itself is safe from any thread.
+// Configuration and events are called on the main thread; the client itself is safe from any thread.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -23,44 +22,14 @@
 
 #include "engine/platform/FileSystem.h"
 #include "engine/tasks/Task.h"
+#include "sdk/app_analytics/IAppAnalyticsClient.h"
 #include "sdk/recording/CallRecorder.h"
 #include "sdk/recording/CallbackWorker.h"
-#include "sdk/recording/DefaultInstance.h"
 #include "sdk/recording/ScriptedFailures.h"
 
 namespace sdk::app_analytics {
 
-// The outcome of the dependency check; only Available lets the library work.
-enum class DependencyStatus : int {
-    Available = 0,
-    UnavailableDisabled = 1,
-    UnavailableInvalid = 2,
-    UnavailableMissing = 3,
-    UnavailablePermission = 4,
-    UnavailableUpdating = 5,
-    UnavailableUpdateRequired = 6,
-    UnavailableOther = 7,
-};
-std::string_view EnumName(DependencyStatus status);
-
-// One event parameter: a name and a text, a 64-bit integer or a double.
-class Parameter {
-  public:
-    using Value = std::variant<std::string, std::int64_t, double>;
-
-    Parameter(std::string name, std::string value) : _name(std::move(name)), _value(std::move(value)) {}
-    Parameter(std::string name, std::int64_t value) : _name(std::move(name)), _value(value) {}
-    Parameter(std::string name, double value) : _name(std::move(name)), _value(value) {}
-
-    const std::string& Name() const { return _name; }
-    const Value& GetValue() const { return _value; }
-
-  private:
-    std::string _name;
-    Value _value;
-};
-
-class AppAnalyticsClient {
+class AppAnalyticsClient final : public IAppAnalyticsClient {
   public:
     static constexpr const char* ServiceName = "app_analytics";
 
@@ -74,14 +43,17 @@ class AppAnalyticsClient {
     AppAnalyticsClient& operator=(const AppAnalyticsClient&) = delete;
 
     // Checks and fixes the platform dependencies on a worker thread. Needs the frame loop running.
-    engine::tasks::Task<DependencyStatus> CheckAndFixDependenciesAsync();
+    engine::tasks::Task<DependencyStatus> CheckAndFixDependenciesAsync() override;
 
-    void SetAnalyticsCollectionEnabled(bool enabled);
-    void SetUserId(const std::string& userId);
-    void LogEvent(const std::string& name, const std::vector<Parameter>& parameters);
-    void LogEvent(const std::string& name);
+    void SetAnalyticsCollectionEnabled(bool enabled) override;
+    void SetUserId(const std::string& userId) override;
+    void LogEvent(const std::string& name, const std::vector<Parameter>& parameters) override;
+    void LogEvent(const std::string& name) override;
 
     // Test side.
+    // Callback delays follow the frame loop's clock (see CallbackWorker): a run on the fixed clock
+    // answers in the same frames every time.
+    void FollowGameClock(bool follows) { _worker.SetFollowsGameClock(follows); }
     recording::CallRecorder& Recorder() { return _recorder; }
     recording::ScriptedFailures& Failures() { return _failures; }
     // What the next dependency checks report, after how long.
@@ -108,10 +80,7 @@ class AppAnalyticsClient {
     recording::CallbackWorker _worker;  // last: stops before the rest goes away
 };
 
-using DefaultClient = recording::DefaultInstance<AppAnalyticsClient>;
-inline std::shared_ptr<AppAnalyticsClient> GetDefaultClient() {
-    return DefaultClient::Get();
-}
-using ScopedDefaultClient = DefaultClient::Scoped;
+// Installs a stand-in as the library's default client while alive (tests and the game's composition).
+using ScopedDefaultClient = DefaultClient::Scoped<AppAnalyticsClient>;
 
 }  // namespace sdk::app_analytics

@@ -1,9 +1,9 @@
 #pragma once
-// ConsentSdk: a local stand-in for the consent-management library. Nothing goes on the network and
-// no form is drawn: what the user would answer comes from a script (the consent status an update
-// finds, whether a form is available, the errors of each step, the status after the form, the
-// privacy-options requirement, a delay before each callback). Every call and every callback is
-// recorded (CallRecorder), and callbacks come on the library's own thread, as the real library's do.
+// ConsentSdk: the local stand-in for the consent-management library (IConsentSdk). Nothing goes
+// on the network and no form is drawn: what the user would answer comes from a script (the consent
+// status an update finds, whether a form is available, the errors of each step, the status after the form,
+// the privacy-options requirement, a delay before each callback). Every call and every callback is recorded
+// (CallRecorder), and callbacks come on the library's own thread, as the real library's do.
 //
 // Consent status numbers: 0 unknown, 1 not required, 2 required, 3 obtained. Privacy-options
 // requirement: 0 unknown, 1 not required, 2 required. Until an update succeeds both are 0 and no
@@ -17,37 +17,19 @@
 #include <vector>
 
 #include "engine/platform/FileSystem.h"
+#include "sdk/consent/IConsentSdk.h"
 #include "sdk/recording/CallRecorder.h"
 #include "sdk/recording/CallbackWorker.h"
 
 namespace sdk::consent {
 
-enum class DebugGeography : int { Disabled = 0, EEA = 1, NotEEA = 2, RegulatedUSState = 3, Other = 4 };
-
-struct ConsentDebugSettings {
-    DebugGeography debugGeography = DebugGeography::Disabled;
-    std::vector<std::string> testDeviceHashedIds;
-};
-
-struct ConsentRequestParameters {
-    bool tagForUnderAgeOfConsent = false;
-    std::optional<ConsentDebugSettings> debugSettings;
-};
-
-struct FormError {
-    std::string message;
-    int errorCode = 0;
-};
-
-using ErrorCallback = std::function<void(std::optional<FormError>)>;
-
 class ConsentSdk;
 
-// A loaded consent form; Show reports its dismissal.
-class ConsentForm {
+// The stand-in's form: it plays out as the script says.
+class ConsentForm final : public IConsentForm {
   public:
     explicit ConsentForm(std::weak_ptr<ConsentSdk> library) : _library(std::move(library)) {}
-    void Show(ErrorCallback onDismissed);
+    void Show(ErrorCallback onDismissed) override;
 
   private:
     std::weak_ptr<ConsentSdk> _library;
@@ -66,7 +48,7 @@ struct ConsentScript {
     std::chrono::milliseconds callbackDelay{0};
 };
 
-class ConsentSdk : public std::enable_shared_from_this<ConsentSdk> {
+class ConsentSdk final : public IConsentSdk, public std::enable_shared_from_this<ConsentSdk> {
   public:
     using Script = ConsentScript;
 
@@ -83,17 +65,20 @@ class ConsentSdk : public std::enable_shared_from_this<ConsentSdk> {
 
     void SetScript(Script script);
 
-    void RequestConsentInfoUpdate(const ConsentRequestParameters& parameters, ErrorCallback onCompleted);
-    bool IsConsentFormAvailable() const;
-    int GetConsentStatus() const;
-    int GetPrivacyOptionsRequirementStatus() const;
+    void RequestConsentInfoUpdate(const ConsentRequestParameters& parameters,
+                                  ErrorCallback onCompleted) override;
+    bool IsConsentFormAvailable() const override;
+    int GetConsentStatus() const override;
+    int GetPrivacyOptionsRequirementStatus() const override;
     // True once consent is obtained or not required.
-    bool CanRequestAds() const;
-    void LoadConsentForm(
-        std::function<void(std::shared_ptr<ConsentForm>, std::optional<FormError>)> onLoaded);
-    void ShowPrivacyOptionsForm(ErrorCallback onDismissed);
-    void Reset();
+    bool CanRequestAds() const override;
+    void LoadConsentForm(FormLoadedCallback onLoaded) override;
+    void ShowPrivacyOptionsForm(ErrorCallback onDismissed) override;
+    void Reset() override;
 
+    // Callback delays follow the frame loop's clock (see CallbackWorker): a run on the fixed clock
+    // answers in the same frames every time.
+    void FollowGameClock(bool follows) { _worker.SetFollowsGameClock(follows); }
     recording::CallRecorder& Recorder() { return *_recorder; }
     void WaitForCallbacks() { _worker.WaitIdle(); }
 

@@ -1,13 +1,11 @@
 #pragma once
-// A local stand-in for the product-analytics service's client library. Nothing goes on the
-// network: every call is recorded (sdk/recording/CallRecorder.h; the outbox file is
-// "sdk_outbox/product_analytics.jsonl" in the data folder), events and user-property changes wait
-// in the client's queue until UploadEvents sends them as one batch, and a scripted upload failure
-// keeps them queued for the next upload. The API key and the user id appear in the outbox only by
-// a short prefix. Any call can be scripted to fail (Failures()).
-//
-// The library's default client is process-wide, as the real one's is: the application installs it
-// (with the file system and the data folder) once at start, and tests install their own.
+// ProductAnalyticsClient: the local stand-in for the product-analytics client library
+// (IProductAnalyticsClient). Nothing goes on the network: every call is recorded
+// (sdk/recording/CallRecorder.h; the outbox file is "sdk_outbox/product_analytics.jsonl" in the data
+// folder), events and user-property changes wait in the client's queue until UploadEvents sends
+// them as one batch, and a scripted upload failure keeps them queued for the next upload. The API
+// key and the user id appear in the outbox only by a short prefix. Any call can be scripted to fail
+// (Failures()).
 //
 // Calls are made on the main thread; the client is also safe from other threads.
 #include <cstdint>
@@ -19,19 +17,13 @@
 #include <vector>
 
 #include "engine/platform/FileSystem.h"
+#include "sdk/product_analytics/IProductAnalyticsClient.h"
 #include "sdk/recording/CallRecorder.h"
-#include "sdk/recording/DefaultInstance.h"
 #include "sdk/recording/ScriptedFailures.h"
 
 namespace sdk::product_analytics {
 
-// Event properties: a JSON object whose members keep their kinds (integers, doubles, strings,
-// booleans, null, nested values).
-using Properties = nlohmann::ordered_json;
-// Tracking options by name ("disableCountry", "disableCarrier"), in the order given.
-using TrackingOptions = std::vector<std::pair<std::string, bool>>;
-
-class ProductAnalyticsClient {
+class ProductAnalyticsClient final : public IProductAnalyticsClient {
   public:
     static constexpr const char* ServiceName = "product_analytics";
 
@@ -40,26 +32,24 @@ class ProductAnalyticsClient {
     // Also writes the outbox under `dataFolder` through `fileSystem`.
     ProductAnalyticsClient(std::shared_ptr<engine::platform::IFileSystem> fileSystem, std::string dataFolder);
 
-    void EnableLogging(bool enabled);
-    void Initialize(const std::string& apiKey, const std::string& userId);
-    void SetTrackingOptions(const TrackingOptions& options);
+    void EnableLogging(bool enabled) override;
+    void Initialize(const std::string& apiKey, const std::string& userId) override;
+    void SetTrackingOptions(const TrackingOptions& options) override;
 
-    // The library copies what it needs before it returns.
-    void LogEvent(const std::string& eventType, const Properties& eventProperties);
-    void LogEvent(const std::string& eventType);
+    void LogEvent(const std::string& eventType, const Properties& eventProperties) override;
+    void LogEvent(const std::string& eventType) override;
     // Sends the queued events and user-property changes as one batch ("upload" in the outbox). Before
     // Initialize nothing is sent: the batch waits.
-    void UploadEvents();
+    void UploadEvents() override;
 
-    void SetUserProperty(const std::string& key, bool value);
-    void SetUserProperty(const std::string& key, double value);
-    void SetUserProperty(const std::string& key, float value);
-    void SetUserProperty(const std::string& key, std::int32_t value);
-    void SetUserProperty(const std::string& key, std::int64_t value);
-    void SetUserProperty(const std::string& key, const std::string& value);
-    // Text literals are text, not bool.
-    void SetUserProperty(const std::string& key, const char* value);
-    void UnsetUserProperty(const std::string& key);
+    using IProductAnalyticsClient::SetUserProperty;
+    void SetUserProperty(const std::string& key, bool value) override;
+    void SetUserProperty(const std::string& key, double value) override;
+    void SetUserProperty(const std::string& key, float value) override;
+    void SetUserProperty(const std::string& key, std::int32_t value) override;
+    void SetUserProperty(const std::string& key, std::int64_t value) override;
+    void SetUserProperty(const std::string& key, const std::string& value) override;
+    void UnsetUserProperty(const std::string& key) override;
 
     // Test side.
     recording::CallRecorder& Recorder() { return _recorder; }
@@ -84,11 +74,7 @@ class ProductAnalyticsClient {
     std::vector<nlohmann::ordered_json> _queue;
 };
 
-// The library's default client (see recording/DefaultInstance.h).
-using DefaultClient = recording::DefaultInstance<ProductAnalyticsClient>;
-inline std::shared_ptr<ProductAnalyticsClient> GetDefaultClient() {
-    return DefaultClient::Get();
-}
-using ScopedDefaultClient = DefaultClient::Scoped;
+// Installs a stand-in as the library's default client while alive (tests and the game's composition).
+using ScopedDefaultClient = DefaultClient::Scoped<ProductAnalyticsClient>;
 
 }  // namespace sdk::product_analytics

@@ -4,6 +4,13 @@
 // among jobs due at once). The thread starts with the first job. Destruction waits for the job in
 // progress and drops the rest; a job that throws is reported to the debug log. Post is safe from
 // any thread, a job included.
+//
+// Delays are real time, or, once told to follow the game's clock (a run on the fixed clock), the
+// frame loop's real time: a job posted from the main thread falls due in the frame whose clock
+// has passed its delay, and the main thread then waits while it runs on this thread, so that its
+// calls and callbacks land between the same two frames on every run. Jobs that a job posts follow
+// once it is done. Where no frame loop runs on the posting thread, delays stay real time.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -13,6 +20,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace sdk::recording {
 
@@ -26,6 +34,7 @@ class CallbackWorker {
     CallbackWorker& operator=(const CallbackWorker&) = delete;
 
     void Post(std::function<void()> job, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    void SetFollowsGameClock(bool follows) { _followsGameClock = follows; }
     // Blocks until no job is queued or running (tests). Jobs posted meanwhile are waited for too.
     void WaitIdle();
     bool IsWorkerThread() const { return std::this_thread::get_id() == _thread.get_id(); }
@@ -39,11 +48,20 @@ class CallbackWorker {
         std::uint64_t nextOrder = 0;
         bool running = false;
         bool stopping = false;
+        // Posted by a job that the main thread waits for, on the game's clock.
+        std::vector<std::pair<std::function<void()>, std::chrono::milliseconds>> postedByJob;
     };
     static void Run(std::shared_ptr<State> state);
+    // On the game's clock: waits for the delay on the frame loop, then runs the job here while the
+    // main thread waits.
+    void PostOnGameClock(std::function<void()> job, std::chrono::milliseconds delay);
+    void RunAndWait(std::function<void()> job);
+    // `state` by value: once the lock is released, the job may run and destroy this worker.
+    void Enqueue(std::shared_ptr<State> state, Clock::time_point due, std::function<void()> job);
 
     std::shared_ptr<State> _state = std::make_shared<State>();
     std::thread _thread;
+    std::atomic<bool> _followsGameClock = false;
 };
 
 }  // namespace sdk::recording

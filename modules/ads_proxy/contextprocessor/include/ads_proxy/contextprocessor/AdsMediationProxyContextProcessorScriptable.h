@@ -1,6 +1,7 @@
 #pragma once
 // The ad-mediation proxy's composition asset: a deferred factory, under the proxy's own class, over
-// the context's InstallationTokenProvider and the configuration of its settings asset.
+// the context's InstallationTokenProvider, the configuration of its settings asset and the
+// ad-mediation library (IMediationSdk) that the root registered in the context.
 #include <memory>
 
 #include "ads_proxy/configuration/MediationSettings.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The ad-quality service's composition asset: a deferred factory over the context's
-// InstallationTokenProvider and the configuration of its settings asset.
+// InstallationTokenProvider, the configuration of its settings asset and the ad-quality library
+// (IAdQualitySdk) that the root registered in the context.
 #include <memory>
 
 #include "ads_quality/configuration/AdQualitySettings.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The attribution proxy's composition asset: a deferred factory for AttributionProxy over the
-// context's InstallationTokenProvider, the configuration of its settings asset and the local
-// stand-in of the attribution library, whose outbox lies in the data folder.
+// context's InstallationTokenProvider, the configuration of its settings asset and the attribution
+// library (IAttributionSdk) that the root registered in the context.
 #include <memory>
 
 #include "attribution_proxy/configuration/AttributionSettings.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The consent manager's composition asset: registers a ready ConsentManager at once, over the
-// configuration of its consent settings and the local stand-in of the consent library, whose
-// outbox lies in the data folder. Nothing starts the flow.
+// configuration of its consent settings and the consent library (IConsentSdk) that the root
+// registered in the context before any module composed. Nothing starts the flow.
 #include <memory>
 
 #include "consent/configuration/ConsentConfiguration.h"

@@ -29,6 +29,8 @@ struct AttributionRecord {
     std::optional<double> costAmount;
     std::string costCurrency;
     std::string fbInstallReferrer;
+
+    bool operator==(const AttributionRecord&) const = default;
 };
 
 struct UrlStrategy {
