@@ -184,6 +184,13 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         std::uint32_t slot = 0;
         bool enabled = true;
     };
+    // A parent of watched statics and how many name it: a step looks up each distinct parent's
+    // chain once, not once per peg. Every entry is the current parent of a live object once the
+    // statics whose own stamp moved have been refreshed.
+    struct ParentUse {
+        const SceneObject* parent = nullptr;
+        std::uint32_t statics = 0;
+    };
     struct ColliderSlot {
         std::vector<b2Fixture*> fixtures;  // edges have one per segment
         std::uint32_t body = 0;            // body slot
@@ -271,6 +278,11 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
     // synced both ways, static ones only watched for moves.
     std::vector<std::uint32_t> movers;
     std::vector<StaticWatch> statics;
+    std::vector<ParentUse> staticParents;
+    // Transform::ChangeCount() after the last pass over the statics: a parent chain with no newer
+    // stamp moved none of them since.
+    std::uint64_t staticsSynced = 0;
+    std::vector<std::uint32_t> staticsMoved;  // the pass's own-stamp hits, kept to allocate nothing
     std::vector<ColliderSlot> colliders;
     std::vector<std::uint32_t> freeColliders;
     std::size_t bodyCount = 0;
@@ -362,7 +374,9 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         if (!s.transform) return;
         if (s.type == BodyType::Static) {
             s.listIndex = static_cast<std::uint32_t>(statics.size());
-            statics.push_back({s.transform, s.transform->Owner().Parent(), s.syncedChange, index, s.enabled});
+            const SceneObject* parent = s.transform->Owner().Parent();
+            statics.push_back({s.transform, parent, s.syncedChange, index, s.enabled});
+            UseParent(parent);
         } else {
             s.listIndex = static_cast<std::uint32_t>(movers.size());
             movers.push_back(index);
@@ -374,6 +388,7 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         const std::uint32_t at = s.listIndex;
         s.listIndex = kUntracked;
         if (s.type == BodyType::Static) {
+            DropParent(statics[at].parent);
             statics[at] = statics.back();
             statics.pop_back();
             if (at < statics.size()) bodies[statics[at].slot].listIndex = at;
@@ -382,6 +397,35 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
             movers.pop_back();
             if (at < movers.size()) bodies[movers[at]].listIndex = at;
         }
+    }
+    void UseParent(const SceneObject* parent) {
+        if (!parent) return;
+        for (ParentUse& use : staticParents) {
+            if (use.parent == parent) {
+                ++use.statics;
+                return;
+            }
+        }
+        staticParents.push_back({parent, 1});
+    }
+    // Compares addresses only: the parent may be going away.
+    void DropParent(const SceneObject* parent) {
+        if (!parent) return;
+        for (std::size_t i = 0; i < staticParents.size(); ++i) {
+            if (staticParents[i].parent != parent) continue;
+            if (--staticParents[i].statics == 0) {
+                staticParents[i] = staticParents.back();
+                staticParents.pop_back();
+            }
+            return;
+        }
+    }
+    void Reparent(StaticWatch& w) {
+        const SceneObject* parent = w.transform->Owner().Parent();
+        if (parent == w.parent) return;
+        DropParent(w.parent);
+        UseParent(parent);
+        w.parent = parent;
     }
     StaticWatch* WatchOf(const BodySlot& s) {
         return s.type == BodyType::Static && s.listIndex != kUntracked ? &statics[s.listIndex] : nullptr;
@@ -408,16 +452,43 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
                 Follow(s, cache);
             }
         }
-        // Static bodies mostly stand still: recompose only what may have moved.
-        for (StaticWatch& w : statics) {
-            if (!w.enabled) continue;
-            if (w.transform->LastChange() <= w.syncedChange &&
-                cache.ParentsChange(w.parent) <= w.syncedChange)
-                continue;
-            w.parent = w.transform->Owner().Parent();
-            w.syncedChange = Transform::ChangeCount();
-            Follow(bodies[w.slot], cache);
+        SyncStatics(cache);
+    }
+    // Static bodies mostly stand still: recompose only what may have moved. One read of each own
+    // stamp finds the statics moved themselves (and refreshes their parents, so that every parent
+    // left in the list is alive); the parents' chains are read once each. Whatever moved is then
+    // followed in the list's order, as one pass over both kinds of change would.
+    void SyncStatics(ParentCache& cache) {
+        staticsMoved.clear();
+        for (std::uint32_t i = 0, n = static_cast<std::uint32_t>(statics.size()); i < n; ++i) {
+            StaticWatch& w = statics[i];
+            if (w.transform->LastChange() <= w.syncedChange) continue;
+            Reparent(w);
+            if (w.enabled) staticsMoved.push_back(i);
         }
+        bool parentsMoved = false;
+        for (const ParentUse& use : staticParents) {
+            if (cache.ParentsChange(use.parent) > staticsSynced) {
+                parentsMoved = true;
+                break;
+            }
+        }
+        if (!parentsMoved) {
+            for (std::uint32_t i : staticsMoved) {
+                statics[i].syncedChange = Transform::ChangeCount();
+                Follow(bodies[statics[i].slot], cache);
+            }
+        } else {
+            for (StaticWatch& w : statics) {
+                if (!w.enabled) continue;
+                if (w.transform->LastChange() <= w.syncedChange &&
+                    cache.ParentsChange(w.parent) <= w.syncedChange)
+                    continue;
+                w.syncedChange = Transform::ChangeCount();
+                Follow(bodies[w.slot], cache);
+            }
+        }
+        staticsSynced = Transform::ChangeCount();
     }
     // Moves a static or kinematic body to its transform's world pose when that differs.
     void Follow(BodySlot& s, ParentCache& cache) {
@@ -863,7 +934,11 @@ void PhysicsWorld::SetBodyEnabled(BodyId id, bool enabled) {
     _impl->Unlocked();
     if (s.enabled == enabled) return;
     s.enabled = enabled;
-    if (Impl::StaticWatch* w = _impl->WatchOf(s)) w->enabled = enabled;
+    if (Impl::StaticWatch* w = _impl->WatchOf(s)) {
+        w->enabled = enabled;
+        // Its parents may have moved while it was off, before a pass that skipped it.
+        if (enabled) w->syncedChange = 0;
+    }
     s.body->SetEnabled(enabled);  // disabling ends its contacts, which are recorded
 }
 

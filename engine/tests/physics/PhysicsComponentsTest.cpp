@@ -327,6 +327,16 @@ TEST_F(PhysicsComponentsTest, StaticBodiesFollowEveryChangeUpTheirParentsAfterSt
          },
          {3, 0},
          {2, 20}},
+        {"the parent moved while a peg was switched off",
+         [&] {
+             BodyId off = world.GetColliderBody(first.collider->Id());
+             world.SetBodyEnabled(off, false);
+             parent->GetTransform().SetLocalPosition({0, 1});
+             Steps(2);
+             world.SetBodyEnabled(off, true);
+         },
+         {3, 2},
+         {2, 20}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
@@ -337,6 +347,45 @@ TEST_F(PhysicsComponentsTest, StaticBodiesFollowEveryChangeUpTheirParentsAfterSt
         EXPECT_NEAR(pose(first).y, c.first.y, 1e-4);
         EXPECT_NEAR(pose(second).x, c.second.x, 1e-4);
         EXPECT_NEAR(pose(second).y, c.second.y, 1e-4);
+    }
+}
+
+// A step reads the parents of static bodies only while they are theirs: a parent left or emptied
+// may go away before the next step (the sanitizer build catches a read of one).
+TEST_F(PhysicsComponentsTest, AStaticsFormerParentMayGoAwayBeforeTheNextStep) {
+    struct Case {
+        const char* change;
+        bool switchedOff;  // the peg's body is off while it changes parents
+        bool destroysPeg;  // the peg goes too, instead of moving to the new parent
+    };
+    for (const Case c : {Case{"reparented", false, false}, Case{"reparented while off", true, false},
+                         Case{"destroyed with its parent", false, true}}) {
+        SCOPED_TRACE(c.change);
+        auto oldParent = scene().CreateObject("old");
+        auto newParent = scene().CreateObject("new");
+        newParent->GetTransform().SetPosition({0, 4});
+        Peg peg = MakePeg({1, 0}, 0.3f, {}, 0, oldParent.Get());
+        Steps(2);
+        const BodyId body = world.GetColliderBody(peg.collider->Id());
+        if (c.switchedOff) world.SetBodyEnabled(body, false);
+        if (c.destroysPeg) {
+            scene().Destroy(peg.object);
+        } else {
+            peg.object->SetParent(newParent.Get());
+        }
+        scene().Destroy(oldParent);
+        Steps(2);
+        if (c.destroysPeg) {
+            EXPECT_FALSE(world.IsValid(body));
+        } else {
+            if (c.switchedOff) world.SetBodyEnabled(body, true);
+            newParent->GetTransform().SetPosition({0, 6});
+            Steps(1);
+            EXPECT_NEAR(world.GetPosition(body).y, 6, 1e-4);  // follows its new parent
+            scene().Destroy(peg.object);
+        }
+        scene().Destroy(newParent);
+        Steps(1);
     }
 }
 
