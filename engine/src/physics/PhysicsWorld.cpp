@@ -163,8 +163,10 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         const Component* componentAddress = nullptr;  // read only while `component` lives
         Vec2 syncedPosition{};  // dynamic: local values last written; others: world pose last placed
         float syncedRotation = 0;
-        // Others: Transform::ChangeCount() when the world pose was last compared; no stamp up the
-        // parents newer than it means the pose is still the synced one.
+        // Dynamic: the transform's own stamp when its local values were synced, so that a step
+        // compares them only after game code touched them. Others: Transform::ChangeCount() when
+        // the world pose was last compared; no stamp up the parents newer than it means the pose is
+        // still the synced one.
         std::uint64_t syncedChange = 0;
         std::uint32_t listIndex = kUntracked;  // place in `movers` or `statics`
         std::uint16_t generation = 1;
@@ -215,15 +217,17 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         detail::Affine inverse;
         bool inverseValid = false;
 
-        const detail::Affine& World(const Transform& t) {
+        // Inlined: a step asks once per moving body, and siblings almost always hit.
+        [[gnu::always_inline]] const detail::Affine& World(const Transform& t) {
             const SceneObject* p = t.Owner().Parent();
-            if (!valid || p != parent) {
-                parent = p;
-                valid = true;
-                inverseValid = false;
-                world = p ? detail::WorldAffine(p->GetTransform()) : detail::Affine{};
-            }
+            if (!valid || p != parent) Compose(p);
             return world;
+        }
+        void Compose(const SceneObject* p) {
+            parent = p;
+            valid = true;
+            inverseValid = false;
+            world = p ? detail::WorldAffine(p->GetTransform()) : detail::Affine{};
         }
         // Whether t or one of its parents changed after `since`; the parents' newest stamp is
         // shared by siblings.
@@ -245,7 +249,7 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         bool stampValid = false;
         std::uint64_t parentsChange = 0;
 
-        const detail::Affine& Inverse(const Transform& t) {
+        [[gnu::always_inline]] const detail::Affine& Inverse(const Transform& t) {
             World(t);
             if (!inverseValid) {
                 inverse = world.Inverse();
@@ -346,12 +350,14 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
             Vec3 lp = s.transform->LocalPosition();
             s.syncedPosition = {lp.x, lp.y};
             s.syncedRotation = s.transform->LocalRotation();
+            s.syncedChange = s.transform->LastChange();
         } else {
             s.syncedPosition = world.Position();
             s.syncedRotation = world.rotation;
         }
     }
-    void WriteToTransform(BodySlot& s, ParentCache& cache) {
+    // Inlined into the step's loop over the moving bodies, where its call was a third of its cost.
+    [[gnu::always_inline]] void WriteToTransform(BodySlot& s, ParentCache& cache) {
         Transform& t = *s.transform;
         const b2Vec2& p = s.body->GetPosition();
         float angle = s.body->GetAngle() * kRad2Deg;
@@ -362,6 +368,7 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         if (s.type == BodyType::Dynamic) {
             s.syncedPosition = local;
             s.syncedRotation = t.LocalRotation();
+            s.syncedChange = t.LastChange();
         } else {
             RememberPlacement(s, cache.World(t).Then(detail::LocalAffine(t)));
         }
@@ -439,6 +446,8 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
             s.wasAwake = s.body->IsAwake();
             const Transform& t = *s.transform;
             if (s.type == BodyType::Dynamic) {
+                if (t.LastChange() == s.syncedChange) continue;
+                s.syncedChange = t.LastChange();  // set to the same values: nothing to teleport
                 Vec3 lp = t.LocalPosition();
                 if (lp.x != s.syncedPosition.x || lp.y != s.syncedPosition.y ||
                     t.LocalRotation() != s.syncedRotation) {
