@@ -51,10 +51,12 @@ void AudioSystem::OnShutdown() {
 
 void AudioSystem::Advance(float seconds) {
     ENGINE_ASSERT_MAIN_THREAD();
-    // A snapshot: a source that ends leaves the list.
-    auto sources = _sources;
-    for (SoundSource* source : sources) {
-        if (std::find(_sources.begin(), _sources.end(), source) != _sources.end()) source->Advance(seconds);
+    // Advancing a source runs no other code than its own stop, which takes only that source off the
+    // list: the next one then stands where it stood, so the walk needs no copy.
+    for (std::size_t i = 0; i < _sources.size();) {
+        SoundSource* source = _sources[i];
+        source->Advance(seconds);
+        if (i < _sources.size() && _sources[i] == source) ++i;
     }
     _backend->Update();
 }

@@ -130,6 +130,27 @@ INSTANTIATE_TEST_SUITE_P(Table, SilentPlayback,
                              return name;
                          });
 
+// Sources that end leave the playing list during the frame's advance; every other one still
+// advances exactly once that frame, wherever it stands in the list.
+TEST(Audio, EverySourceAdvancesOnceAFrameWhileOthersEnd) {
+    AudioWorld world;
+    const std::vector<float> lengths = {0.25f, 0.25f, 1.f, 0.25f, 1.f, 0.125f};
+    std::vector<Handle<SoundSource>> sources;
+    for (float length : lengths) {
+        auto source = world.object->AddComponent<SoundSource>();
+        source->SetClip(Silence(length));
+        source->Play();
+        sources.push_back(source);
+    }
+    world.loop.RunFrames(2);  // 0.25 s: the short ones end, some of them side by side
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sources[i]->IsPlaying(), lengths[i] > 0.25f);
+        EXPECT_FLOAT_EQ(sources[i]->Time(), lengths[i] > 0.25f ? 0.25f : 0.f);
+    }
+    EXPECT_EQ(world.audio.PlayingCount(), 2u);
+}
+
 TEST(Audio, PauseHoldsThePlaceAndStopRewinds) {
     AudioWorld world;
     world.source->SetClip(Silence(1.f));

@@ -53,7 +53,8 @@ class SoundSource : public Component {
 
   private:
     friend class AudioSystem;
-    // Called by the system with the frame's unscaled delta.
+    // Called by the system with the frame's unscaled delta; runs nothing but its own Stop at the end
+    // of a clip (the system walks its list in place, relying on it).
     void Advance(float seconds);
     void StartVoice();
     void StopVoice();
