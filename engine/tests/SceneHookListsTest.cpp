@@ -245,3 +245,26 @@ TEST_F(SceneHookLists, AnIdleComponentIsSkippedByTheLatePassUntilItWakes) {
     d->Sleep(false);
     EXPECT_EQ(Frame(), (std::vector<std::string>{"b:late", "d:late"}));
 }
+
+// The idle hints are read many to a word: busy components at and across the word edges, one woken
+// further on by an earlier hook of the pass, and the list compacted so that flags move across words.
+TEST_F(SceneHookLists, IdleHintsHoldAcrossALongLateList) {
+    std::vector<Handle<Sleeper>> sleepers;
+    for (int i = 0; i < 150; ++i) sleepers.push_back(Add<Sleeper>(std::to_string(i)));
+    for (auto& s : sleepers) s->Sleep(true);
+    for (int i : {0, 63, 64, 100, 149}) sleepers[static_cast<std::size_t>(i)]->Sleep(false);
+    Frame();
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"0:late", "63:late", "64:late", "100:late", "149:late"}));
+    sleepers[63]->onLate = [&] { sleepers[140]->Sleep(false); };
+    sleepers[100]->onLate = [&] { sleepers[149]->Sleep(true); };
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"0:late", "63:late", "64:late", "100:late", "140:late"}));
+    sleepers[63]->onLate = nullptr;
+    sleepers[100]->onLate = nullptr;
+    for (int i = 0; i < 70; ++i) scene().Destroy(&sleepers[static_cast<std::size_t>(i)]->Owner());
+    Frame();  // the destroyed ones still take this frame's turn, then the list is compacted
+    EXPECT_EQ(scene().LateUpdateListSize(), 80u);
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"100:late", "140:late"}));
+    sleepers[149]->Sleep(false);
+    sleepers[70]->Sleep(false);
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"70:late", "100:late", "140:late", "149:late"}));
+}

@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <bit>
 #include <exception>
 #include <string>
 
@@ -104,7 +105,8 @@ void Scene::OnComponentAdded(Component& c) {
     if (c.Overrides(Component::kLateUpdateHook)) {
         c._lateIndex = static_cast<std::uint32_t>(_lateUpdates.size());
         _lateUpdates.push_back(&c);
-        _lateIdle.push_back(c._lateIdle);
+        if (_lateBusy.size() * 64 < _lateUpdates.size()) _lateBusy.push_back(0);
+        SetLateBusy(c._lateIndex, !c._lateIdle);
     }
     if (c.Overrides(Component::kFixedStepHook)) _fixedSteps.push_back(&c);
     if (c.Overrides(Component::kPauseHook)) _pauses.push_back(&c);
@@ -274,11 +276,12 @@ void Scene::Compact() {
             }
             c->_lateIndex = static_cast<std::uint32_t>(kept);
             _lateUpdates[kept] = c;
-            _lateIdle[kept] = _lateIdle[i];
+            SetLateBusy(kept, !c->_lateIdle);
             ++kept;
         }
         _lateUpdates.resize(kept);
-        _lateIdle.resize(kept);
+        _lateBusy.resize((kept + 63) / 64);
+        if (kept % 64 != 0) _lateBusy.back() &= (std::uint64_t{1} << (kept % 64)) - 1;
         _hasFreedComponents = false;
     }
     _graveyard.clear();
@@ -369,20 +372,28 @@ void Scene::RunUpdate() {
 }
 void Scene::RunLateUpdate() {
     ENGINE_ASSERT_MAIN_THREAD();
-    // RunPass with the idle flags read first: most animation components wait most frames.
+    // RunPass with the idle bits read first: most animation components wait most frames. The word
+    // is read again after each hook, which may change who is idle.
     ++_passDepth;
     const std::size_t count = _lateUpdates.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (_lateIdle[i]) continue;
+    for (std::size_t i = 0; i < count;) {
+        const std::uint64_t busy = _lateBusy[i / 64] >> (i % 64);
+        if (busy == 0) {
+            i = (i / 64 + 1) * 64;
+            continue;
+        }
+        i += static_cast<std::size_t>(std::countr_zero(busy));
+        if (i >= count) break;
         Component* c = _lateUpdates[i];
         if (c->_started && c->_shown && !c->_destroyed)
             Invoke(*c, "OnLateUpdate", [&] { c->OnLateUpdate(); });
+        ++i;
     }
     if (--_passDepth == 0 && !_graveyard.empty()) Compact();
 }
 
 void Scene::SetLateUpdateIdle(Component& c, bool idle) {
-    if (c._lateIndex != Component::kNotListed) _lateIdle[c._lateIndex] = idle;
+    if (c._lateIndex != Component::kNotListed) SetLateBusy(c._lateIndex, !idle);
 }
 void Scene::RunFixedStep() {
     RunPass(_fixedSteps, [this](Component& c) { Invoke(c, "OnFixedStep", [&] { c.OnFixedStep(); }); });

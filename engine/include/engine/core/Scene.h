@@ -10,7 +10,8 @@
 // right before its hook: one switched off or hidden by an earlier hook of the same pass is skipped,
 // and one added during a pass waits for the next. Contact hooks likewise reach only the receiver's
 // components that override them. A component that marks itself idle for the late pass
-// (Component::SetLateUpdateIdle) is skipped there from a flag kept beside the list.
+// (Component::SetLateUpdateIdle) is skipped there from a bit kept beside the list, 64 idle ones to a
+// word read.
 //
 // Destruction is deferred: Destroy marks an object and the end-of-frame phase runs its hide and
 // destroy hooks, detaches it and frees it; handles to it read null from then on. An object marked
@@ -118,7 +119,13 @@ class Scene {
     // once no pass runs.
     std::vector<Component*> _updates;
     std::vector<Component*> _lateUpdates;
-    std::vector<std::uint8_t> _lateIdle;  // beside _lateUpdates: idle components are not read
+    // Bit i set while _lateUpdates[i] is not idle: the pass reads the idle ones a word at a time.
+    std::vector<std::uint64_t> _lateBusy;
+    void SetLateBusy(std::size_t index, bool busy) {
+        const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+        std::uint64_t& word = _lateBusy[index / 64];
+        word = busy ? word | bit : word & ~bit;
+    }
     std::vector<Component*> _fixedSteps;
     std::vector<Component*> _pauses;
     std::vector<Component*> _focuses;
