@@ -78,9 +78,11 @@ EffectPlayback::EffectPlayback(std::shared_ptr<const Effect> effect, SceneObject
     };
     const std::weak_ptr<SpriteRenderer> none;
     const auto& target = _effect->target.Weak();
-    const bool touchesRenderers = _effect->kind != EffectKind::Callback && _effect->kind != EffectKind::Wait;
+    // A squash moves only the object's scale; callbacks and pauses touch nothing.
+    const bool touchesRenderers = _effect->kind != EffectKind::Callback &&
+                                  _effect->kind != EffectKind::Wait && _effect->kind != EffectKind::Squash;
     if (!touchesRenderers) {
-        // Nothing to capture: a callback or a pause on a large object starts as cheaply as on a small one.
+        // Nothing to capture: such an effect on a large object starts as cheaply as on a small one.
     } else if (target.owner_before(none) || none.owner_before(target)) {
         capture(_effect->target);  // narrowed: a renderer that is gone leaves nothing to act on
     } else {
