@@ -126,6 +126,7 @@ void Scheduler::RunFrame() {
 void Scheduler::Post(std::function<void()> work) {
     std::lock_guard lock(_postMutex);
     _posted.push_back(std::move(work));
+    _hasPosted.store(true, std::memory_order_release);
 }
 
 void Scheduler::DrainPosted() {
@@ -141,6 +142,9 @@ void Scheduler::DrainPosted() {
 }
 
 bool Scheduler::RunPosted() {
+    // Most frames have nothing posted: the flag spares them the lock. Work posted just after the
+    // read waits for the next drain, as it would had it come a moment later.
+    if (!_hasPosted.load(std::memory_order_acquire)) return false;
     // Swapped through a spare so that a frame allocates nothing; the list is local while it runs,
     // so work that posts more (or drains again) never touches it.
     std::vector<std::function<void()>> work;
@@ -148,6 +152,7 @@ bool Scheduler::RunPosted() {
     {
         std::lock_guard lock(_postMutex);
         work.swap(_posted);
+        _hasPosted.store(false, std::memory_order_relaxed);  // a later post sets it again under the lock
     }
     const bool ran = !work.empty();
     for (auto& w : work) {

@@ -6,6 +6,7 @@
 //
 // Shutdown() resumes every pending wait with OperationCanceledException and makes later waits fail
 // at once, so that suspended routines unwind instead of leaking at exit.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <coroutine>
@@ -153,6 +154,7 @@ class Scheduler {
         std::make_shared<detail::ExternalWorkCounter>();
     bool _waitsForExternalWork = false;
     std::vector<std::function<void()>> _posted;
+    std::atomic<bool> _hasPosted{false};              // set with each post, cleared as the list is taken
     std::vector<std::function<void()>> _postedSpare;  // the drained list's storage, kept for the next frame
     std::vector<std::weak_ptr<detail::ExternalWait>> _external;
     std::int64_t _frame = 0;
