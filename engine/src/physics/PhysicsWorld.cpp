@@ -469,12 +469,14 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
     // followed in the list's order, as one pass over both kinds of change would.
     void SyncStatics(ParentCache& cache) {
         staticsMoved.clear();
-        for (std::uint32_t i = 0, n = static_cast<std::uint32_t>(statics.size()); i < n; ++i) {
-            StaticWatch& w = statics[i];
-            if (w.transform->LastChange() <= w.syncedChange) continue;
-            Reparent(w);
-            if (w.enabled) staticsMoved.push_back(i);
+        // The scan only collects, so that its loop keeps the list in registers.
+        const StaticWatch* const first = statics.data();
+        const StaticWatch* const last = first + statics.size();
+        for (const StaticWatch* w = first; w != last; ++w) {
+            if (w->transform->LastChange() > w->syncedChange)
+                staticsMoved.push_back(static_cast<std::uint32_t>(w - first));
         }
+        for (std::uint32_t i : staticsMoved) Reparent(statics[i]);
         bool parentsMoved = false;
         for (const ParentUse& use : staticParents) {
             if (cache.ParentsChange(use.parent) > staticsSynced) {
@@ -484,6 +486,7 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         }
         if (!parentsMoved) {
             for (std::uint32_t i : staticsMoved) {
+                if (!statics[i].enabled) continue;
                 statics[i].syncedChange = Transform::ChangeCount();
                 Follow(bodies[statics[i].slot], cache);
             }
