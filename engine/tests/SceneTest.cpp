@@ -35,6 +35,23 @@ class Recorder : public Component {
     std::string _name;
 };
 
+// Shows or hides another object from its own show and hide hooks.
+class Toggler : public Recorder {
+  public:
+    using Recorder::Recorder;
+    Handle<SceneObject> other;
+
+  protected:
+    void OnShow() override {
+        Recorder::OnShow();
+        if (auto* o = other.Get()) o->SetActive(true);
+    }
+    void OnHide() override {
+        Recorder::OnHide();
+        if (auto* o = other.Get()) o->SetActive(false);
+    }
+};
+
 class SceneTest : public ::testing::Test {
   protected:
     void SetUp() override { g_log.clear(); }
@@ -106,6 +123,36 @@ TEST_F(SceneTest, InactiveObjectsWaitForActivation) {
     r->SetEnabled(false);
     obj->SetActive(true);
     EXPECT_TRUE(g_log.empty());  // disabled components stay hidden
+}
+
+// A hook that shows or hides another subtree mid-walk: that subtree is walked then and there (a
+// large one, so that its snapshots outgrow what the outer walk had), and the outer walk goes on
+// with its own components and children, in order.
+TEST_F(SceneTest, AHookMayShowOrHideAnotherSubtreeWhileOneIsWalked) {
+    auto b = scene().CreateObject("b");
+    b->AddComponent<Recorder>("b");
+    std::vector<std::string> bChildren;
+    for (int i = 0; i < 40; ++i) {
+        bChildren.push_back("b" + std::to_string(i));
+        scene().CreateObject(bChildren.back(), b)->AddComponent<Recorder>(bChildren.back());
+    }
+    b->SetActive(false);
+    auto a = scene().CreateObject("a");
+    a->AddComponent<Recorder>("a");
+    a->AddComponent<Toggler>("t")->other = b;
+    scene().CreateObject("a1", a)->AddComponent<Recorder>("a1");
+    scene().CreateObject("a2", a)->AddComponent<Recorder>("a2");
+    a->SetActive(false);
+    for (const char* hook : {"show", "hide"}) {
+        SCOPED_TRACE(hook);
+        std::vector<std::string> expected = {"a", "t", "b"};
+        expected.insert(expected.end(), bChildren.begin(), bChildren.end());
+        expected.insert(expected.end(), {"a1", "a2"});
+        for (auto& e : expected) e += std::string(":") + hook;
+        g_log.clear();
+        a->SetActive(std::string(hook) == "show");
+        EXPECT_EQ(g_log, expected);
+    }
 }
 
 // A pooled object shown and hidden before its first frame (a bullet, a ball) starts when it is

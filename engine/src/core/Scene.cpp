@@ -147,26 +147,53 @@ void Scene::Hide(Component& c) {
     Invoke(c, "OnHide", [&] { c.OnHide(); });
 }
 
+namespace {
+// A snapshot pushed on a walk stack, popped when the scope ends; entries are read by index, as
+// nested walks may grow (and move) the stack meanwhile.
+template <class T>
+class StackSnapshot {
+  public:
+    template <class Range, class Take>
+    StackSnapshot(std::vector<T>& stack, const Range& items, Take take) : _stack(stack), _from(stack.size()) {
+        for (const auto& item : items) _stack.push_back(take(item));
+        _to = _stack.size();
+    }
+    ~StackSnapshot() { _stack.resize(_from); }
+    StackSnapshot(const StackSnapshot&) = delete;
+    StackSnapshot& operator=(const StackSnapshot&) = delete;
+    std::size_t Size() const { return _to - _from; }
+    T& operator[](std::size_t i) { return _stack[_from + i]; }
+
+  private:
+    std::vector<T>& _stack;
+    std::size_t _from;
+    std::size_t _to;
+};
+}  // namespace
+
 void Scene::Activate(SceneObject& object) {
     if (!object._activeSelf || object._destroyed) return;
-    // Snapshot: a hook may add components or children.
-    std::vector<Component*> components;
-    for (auto& c : object._components) components.push_back(c.get());
-    for (Component* c : components) {
-        if (c->_awaitingBatch || c->_destroyed) continue;
-        Create(*c);
-        if (c->IsActiveAndEnabled()) Show(*c);
+    {
+        // Snapshot: a hook may add components or children.
+        StackSnapshot components(_walkComponents, object._components, [](const auto& c) { return c.get(); });
+        for (std::size_t i = 0; i < components.Size(); ++i) {
+            Component* c = components[i];
+            if (c->_awaitingBatch || c->_destroyed) continue;
+            Create(*c);
+            if (c->IsActiveAndEnabled()) Show(*c);
+        }
     }
-    auto children = object._children;
-    for (auto& child : children) Activate(*child);
+    StackSnapshot children(_walkChildren, object._children, [](const auto& child) { return child; });
+    for (std::size_t i = 0; i < children.Size(); ++i) Activate(*children[i]);
 }
 
 void Scene::Deactivate(SceneObject& object) {
-    std::vector<Component*> components;
-    for (auto& c : object._components) components.push_back(c.get());
-    for (Component* c : components) Hide(*c);
-    auto children = object._children;
-    for (auto& child : children) Deactivate(*child);
+    {
+        StackSnapshot components(_walkComponents, object._components, [](const auto& c) { return c.get(); });
+        for (std::size_t i = 0; i < components.Size(); ++i) Hide(*components[i]);
+    }
+    StackSnapshot children(_walkChildren, object._children, [](const auto& child) { return child; });
+    for (std::size_t i = 0; i < children.Size(); ++i) Deactivate(*children[i]);
 }
 
 void Scene::OnActiveChanged(SceneObject& object, bool nowActive) {

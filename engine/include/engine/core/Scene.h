@@ -135,6 +135,11 @@ class Scene {
     int _passDepth = 0;
     std::vector<Component*> _batch;  // components made while a template is being built
     int _batchDepth = 0;
+    // The snapshots that showing and hiding a subtree walk, kept as stacks that nested calls (a
+    // hook that shows another object) push onto and pop, so that a ball shown or hidden allocates
+    // nothing.
+    std::vector<Component*> _walkComponents;
+    std::vector<std::shared_ptr<SceneObject>> _walkChildren;
     std::vector<std::weak_ptr<SceneObject>> _destroyQueue;
     struct DelayedDestroy {
         double dueTime;
