@@ -114,7 +114,7 @@ class FightWatch {
             const auto* w = _hero->_heroEquipments[i].Get();
             if (w && w->AttackCooldownLeft() > _cooldowns[i]) tally.fired += 1;
         }
-        tally.enemies += static_cast<double>(_enemies->EnemiesInCombat().size());
+        tally.enemies += static_cast<double>(_enemies->EnemiesInCombatCount());
         tally.kills += static_cast<double>(_killed);
         _killed = 0;
     }

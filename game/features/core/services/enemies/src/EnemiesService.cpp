@@ -123,6 +123,13 @@ std::vector<EnemiesService::EnemyPtr> EnemiesService::EnemiesInCombat() const {
     return enemies;
 }
 
+std::size_t EnemiesService::EnemiesInCombatCount() const {
+    ENGINE_ASSERT_MAIN_THREAD();
+    return static_cast<std::size_t>(std::count_if(_currentEnemiesInCombat.begin(),
+                                                  _currentEnemiesInCombat.end(),
+                                                  [](const auto& weak) { return !weak.expired(); }));
+}
+
 bool EnemiesService::IsEnemyInRange(float posX, float range) const {
     ENGINE_ASSERT_MAIN_THREAD();
     bool found = false;

@@ -203,6 +203,7 @@ TEST(EnemiesService, AnEnemyDestroyedWithoutDyingLeavesTheQueries) {
     EXPECT_TRUE(f.enemies->TryGetEnemyInRange(0, 5, first));
     EXPECT_EQ(first, kept);
     EXPECT_EQ(f.enemies->EnemiesInCombat().size(), 1u);
+    EXPECT_EQ(f.enemies->EnemiesInCombatCount(), 1u);
 }
 
 TEST(EnemiesService, ForwardsTheHerosWalkingSpeedUntilDisposed) {

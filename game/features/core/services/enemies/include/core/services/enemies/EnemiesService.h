@@ -13,6 +13,7 @@
 // Collaborators not owned: the spawner is held weakly (a missing one spawns nothing), enemies are
 // held weakly, rewards go through the two callbacks (either may be empty). Dispose unsubscribes from
 // the waves and hero services; call it before they go. One per run; main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,6 +62,8 @@ class EnemiesService final : public engine::IDisposable {
 
     // The enemies in combat, in spawn order (destroyed ones left out).
     std::vector<EnemyPtr> EnemiesInCombat() const;
+    // How many EnemiesInCombat() would hold, without taking a reference to each.
+    std::size_t EnemiesInCombatCount() const;
     int EnemiesKilledInCurrentWave() const { return _enemiesKilledInCurrentWave; }
 
     // (the enemy just killed)
