@@ -449,6 +449,18 @@ void Scene::DeliverContact(SceneObject& receiver, std::uint16_t bit, const char*
     if (--_passDepth == 0 && !_graveyard.empty()) Compact();
 }
 
+bool Scene::MayHear(const SceneObject& receiver, ContactHook hook) {
+    switch (hook) {
+        case ContactHook::CollisionEnter:
+            return (receiver._componentHooks & Component::kCollisionEnterHook) != 0;
+        case ContactHook::TriggerEnter:
+            return (receiver._componentHooks & Component::kTriggerEnterHook) != 0;
+        case ContactHook::TriggerExit:
+            return (receiver._componentHooks & Component::kTriggerExitHook) != 0;
+    }
+    return true;
+}
+
 void Scene::DeliverCollisionEnter(SceneObject& receiver, const Collision& collision) {
     DeliverContact(receiver, Component::kCollisionEnterHook, "OnCollisionEnter",
                    [&](Component& c) { c.OnCollisionEnter(collision); });

@@ -82,6 +82,7 @@ void SceneObject::AttachComponent(std::shared_ptr<Component> component, std::uin
     ENGINE_ASSERT_MAIN_THREAD();
     component->_owner = this;
     component->_hooks = hooks;
+    _componentHooks |= hooks;
     Component& c = *component;
     _components.push_back(std::move(component));
     _scene.OnComponentAdded(c);

@@ -588,6 +588,18 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         return c->IsActiveAndEnabled() && !c->Owner().IsPendingDestroy();
     }
 
+    // Whether either object that DeliverSide would tell has a component with the hook at all: most
+    // contacts of a board have a side (a peg, a wall) that none would hear.
+    bool Heard(EventKind kind, ColliderId ownId, const Component& own) const {
+        const Scene::ContactHook hook = kind == EventKind::CollisionEnter ? Scene::ContactHook::CollisionEnter
+                                        : kind == EventKind::TriggerEnter ? Scene::ContactHook::TriggerEnter
+                                                                          : Scene::ContactHook::TriggerExit;
+        if (Scene::MayHear(own.Owner(), hook)) return true;
+        if (!Valid(ownId)) return false;
+        const BodySlot& body = bodies[colliders[ownId.index - 1].body];
+        return !body.component.expired() && Scene::MayHear(body.componentAddress->Owner(), hook);
+    }
+
     void DeliverSide(EventKind kind, ColliderId ownId, const Component& own, const Collision& collision) {
         SceneObject& receiver = own.Owner();
         Send(kind, receiver, collision);
@@ -686,12 +698,12 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         b.component = colliders[b.slot].component.lock();
         if (a.slot == b.slot) b.component.reset();  // no library contact pairs a shape with itself
         // Each side is checked right before it is told: the other side's handlers may have changed it.
-        if (Live(e.a, a.component.get())) {
+        if (Live(e.a, a.component.get()) && Heard(e.kind, e.a, *a.component)) {
             Borrow(a);
             Borrow(b);
             Tell(e, true, a, b);
         }
-        if (Live(e.b, b.component.get())) {
+        if (Live(e.b, b.component.get()) && Heard(e.kind, e.b, *b.component)) {
             Borrow(a);
             Borrow(b);
             Tell(e, false, b, a);

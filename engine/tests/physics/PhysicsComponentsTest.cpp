@@ -443,6 +443,26 @@ TEST_F(PhysicsComponentsTest, CollidersOnChildrenJoinTheirParentsBody) {
     EXPECT_EQ(cartLog->collisions.size(), 1u);  // the body's object hears of it too
 }
 
+// A contact is put together for a side as long as one of the two objects it would tell listens: the
+// collider's own object or, when that is another one, its body's.
+TEST_F(PhysicsComponentsTest, AContactReachesWhicheverOfTheCollidersAndTheBodysObjectsListens) {
+    auto floor = MakeFloor(0, 20);
+    for (bool wheelListens : {true, false}) {
+        SCOPED_TRACE(wheelListens ? "the wheel listens" : "the cart listens");
+        auto cart = scene().CreateObject("cart");
+        cart->GetTransform().SetPosition({wheelListens ? -5.0f : 5.0f, 2});
+        cart->AddComponent<Body>(BodyType::Dynamic);
+        auto wheel = scene().CreateObject("wheel", cart);
+        wheel->GetTransform().SetLocalPosition({0, -1});
+        wheel->AddComponent<CircleCollider>(0.25f);
+        auto log = (wheelListens ? wheel : cart)->AddComponent<ContactLog>();
+        Steps(60);
+        EXPECT_EQ(log->collisions.size(), 1u);
+        scene().Destroy(cart);
+        Steps(1);
+    }
+}
+
 TEST_F(PhysicsComponentsTest, ShapesFollowTheObjectsScaleAndOffset) {
     auto peg = scene().CreateObject("peg");
     peg->GetTransform().SetLocalScale({2, 1, 1});

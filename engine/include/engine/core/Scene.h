@@ -74,6 +74,10 @@ class Scene {
     void DeliverCollisionEnter(SceneObject& receiver, const Collision& collision);
     void DeliverTriggerEnter(SceneObject& receiver, const Collision& contact);
     void DeliverTriggerExit(SceneObject& receiver, const Collision& contact);
+    // Whether one of `receiver`'s components, shown or not, overrides that contact hook: a contact
+    // none of whose receivers could hear it need not be put together.
+    enum class ContactHook { CollisionEnter, TriggerEnter, TriggerExit };
+    static bool MayHear(const SceneObject& receiver, ContactHook hook);
 
     // How many components each pass would visit (those whose class overrides its hook, shown or
     // not), for tests and diagnostics.

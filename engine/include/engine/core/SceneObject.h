@@ -117,6 +117,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     std::vector<std::shared_ptr<SceneObject>> _children;
     std::vector<std::shared_ptr<Component>> _components;
     int _layer = 0;
+    std::uint16_t _componentHooks = 0;  // the union of its components' hooks, destroyed ones too
     bool _activeSelf = true;
     bool _destroyed = false;
     bool _pendingDestroy = false;
