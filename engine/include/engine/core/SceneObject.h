@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -14,6 +16,19 @@
 namespace engine {
 
 class Scene;
+
+namespace detail {
+// The component as a T, or null. A final T is matched on the exact type, which spares the walk
+// of the class hierarchy that a failed dynamic_cast makes.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (std::is_final_v<T>) {
+        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+}  // namespace detail
 
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
   public:
@@ -58,7 +73,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     Handle<T> GetComponent() const {
         for (const auto& c : _components) {
             if (c->_destroyed) continue;
-            if (auto typed = std::dynamic_pointer_cast<T>(c)) return Handle<T>(std::weak_ptr<T>(typed));
+            if (T* typed = detail::ComponentAs<T>(c.get()))
+                return Handle<T>(std::weak_ptr<T>(std::shared_ptr<T>(c, typed)));
         }
         return {};
     }
@@ -66,7 +82,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     T* GetComponentPtr() const {
         for (const auto& c : _components) {
             if (c->_destroyed) continue;
-            if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+            if (T* typed = detail::ComponentAs<T>(c.get())) return typed;
         }
         return nullptr;
     }
@@ -105,7 +121,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
         if (!includeInactive && !ActiveInHierarchy()) return;
         for (const auto& c : _components) {
             if (c->_destroyed) continue;
-            if (auto typed = std::dynamic_pointer_cast<T>(c)) out.emplace_back(std::weak_ptr<T>(typed));
+            if (T* typed = detail::ComponentAs<T>(c.get()))
+                out.emplace_back(std::weak_ptr<T>(std::shared_ptr<T>(c, typed)));
         }
         for (const auto& child : _children) child->CollectInChildren<T>(out, includeInactive);
     }

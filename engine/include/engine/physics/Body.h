@@ -21,7 +21,7 @@ namespace engine::physics {
 
 class PhysicsWorld;
 
-class Body : public Component {
+class Body final : public Component {
   public:
     explicit Body(BodyType type = BodyType::Dynamic);
 

@@ -27,7 +27,7 @@ enum class FillMethod { None, Horizontal, Radial360 };
 // is 0 or less (nothing left to reach), never NaN.
 float FillRatio(float value, float maximum);
 
-class SpriteRenderer : public Component {
+class SpriteRenderer final : public Component {
   public:
     SpriteRenderer() = default;
 

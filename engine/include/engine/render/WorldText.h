@@ -20,7 +20,7 @@ namespace engine::render {
 
 enum class TextAlignment { Left, Center, Right };
 
-class WorldText : public Component {
+class WorldText final : public Component {
   public:
     WorldText() = default;
 
