@@ -240,6 +240,44 @@ TEST_F(SceneTest, TransformComposesThroughParents) {
     EXPECT_NEAR(child->GetTransform().LocalPosition().y, 0, 1e-4);
 }
 
+// A transform's listener hears each change of the transform's own (values set, a new parent), with
+// its cookie, but not its parents' moves; it hears of the transform's end unless it left first.
+TEST_F(SceneTest, ATransformsListenerHearsItsOwnChangesAndItsEnd) {
+    struct Heard final : TransformListener {
+        std::vector<std::string> log;
+        void OnTransformChanged(std::uint32_t cookie) override {
+            log.push_back("changed " + std::to_string(cookie));
+        }
+        void OnTransformGone(std::uint32_t cookie) override {
+            log.push_back("gone " + std::to_string(cookie));
+        }
+    } heard;
+    auto parent = scene().CreateObject("p");
+    auto other = scene().CreateObject("o");
+    auto child = scene().CreateObject("c", parent);
+    Transform& t = child->GetTransform();
+    t.SetListener(&heard, 7);
+    EXPECT_EQ(t.Listener(), &heard);
+    t.SetLocalPosition({1, 0, 0});
+    t.SetLocalRotation(30);
+    t.SetLocalScale({2, 2, 1});
+    parent->GetTransform().SetLocalPosition({5, 0, 0});  // not its own
+    child->SetParent(other.Get());
+    EXPECT_EQ(heard.log, (std::vector<std::string>{"changed 7", "changed 7", "changed 7", "changed 7"}));
+    heard.log.clear();
+    scene().Destroy(child);
+    loop.RunFrames(1);
+    EXPECT_EQ(heard.log, (std::vector<std::string>{"gone 7"}));
+
+    auto left = scene().CreateObject("left");
+    left->GetTransform().SetListener(&heard, 8);
+    left->GetTransform().SetListener(nullptr);
+    left->GetTransform().SetLocalPosition({1, 0, 0});
+    scene().Destroy(left);
+    loop.RunFrames(1);
+    EXPECT_EQ(heard.log, (std::vector<std::string>{"gone 7"}));
+}
+
 TEST_F(SceneTest, ClearRunsDestroyHooksOfEveryCreatedComponent) {
     auto a = scene().CreateObject("a");
     a->AddComponent<Recorder>("a");

@@ -155,7 +155,7 @@ struct ContactEvent {
 
 }  // namespace
 
-struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilter {
+struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilter, public TransformListener {
     struct BodySlot {
         b2Body* body = nullptr;
         Transform* transform = nullptr;
@@ -176,15 +176,24 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         bool wasAwake = false;
     };
     static constexpr std::uint32_t kUntracked = 0xFFFFFFFFu;
-    // A static body that follows its transform, packed so that the step's check of a board's many
-    // standing pegs reads one stamp each rather than their slots, bodies and objects. `parent` is
-    // refreshed whenever the transform's own stamp moves, which a new parent always does.
+    // A static body that follows its transform. `parent` is refreshed whenever the transform itself
+    // changes, which a new parent always does.
     struct StaticWatch {
         const Transform* transform = nullptr;
         const SceneObject* parent = nullptr;
         std::uint64_t syncedChange = 0;
         std::uint32_t slot = 0;
+        std::uint32_t followed = kNotFollowed;  // its entry in `followedTransforms`
         bool enabled = true;
+    };
+    static constexpr std::uint32_t kNotFollowed = 0xFFFFFFFFu;
+    // A transform that static bodies follow, listened to so that a step learns of a board's few
+    // moving pieces without reading the stamps of its many standing pegs. A transform that already
+    // has another listener is not followed this way: its statics are "polled" by their stamp.
+    struct FollowedTransform {
+        Transform* transform = nullptr;    // null: a free entry
+        std::vector<std::uint32_t> slots;  // the static bodies on it
+        bool queued = false;               // in `changedTransforms`
     };
     // A parent of watched statics and how many name it: a step looks up each distinct parent's
     // chain once, not once per peg. Every entry is the current parent of a live object once the
@@ -286,7 +295,12 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
     // Transform::ChangeCount() after the last pass over the statics: a parent chain with no newer
     // stamp moved none of them since.
     std::uint64_t staticsSynced = 0;
-    std::vector<std::uint32_t> staticsMoved;  // the pass's own-stamp hits, kept to allocate nothing
+    std::vector<std::uint32_t>
+        staticsMoved;  // the pass's statics that moved themselves, kept to allocate nothing
+    std::vector<FollowedTransform> followedTransforms;
+    std::vector<std::uint32_t> freeFollowed;
+    std::vector<std::uint32_t> changedTransforms;  // followed transforms changed since the last pass
+    std::vector<std::uint32_t> polledStatics;      // body slots
     std::vector<ColliderSlot> colliders;
     std::vector<std::uint32_t> freeColliders;
     std::size_t bodyCount = 0;
@@ -382,8 +396,9 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         if (s.type == BodyType::Static) {
             s.listIndex = static_cast<std::uint32_t>(statics.size());
             const SceneObject* parent = s.transform->Owner().Parent();
-            statics.push_back({s.transform, parent, s.syncedChange, index, s.enabled});
+            statics.push_back({s.transform, parent, s.syncedChange, index, kNotFollowed, s.enabled});
             UseParent(parent);
+            statics.back().followed = Follow(*s.transform, index);
         } else {
             s.listIndex = static_cast<std::uint32_t>(movers.size());
             movers.push_back(index);
@@ -396,6 +411,7 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         s.listIndex = kUntracked;
         if (s.type == BodyType::Static) {
             DropParent(statics[at].parent);
+            Unfollow(statics[at].followed, index);
             statics[at] = statics.back();
             statics.pop_back();
             if (at < statics.size()) bodies[statics[at].slot].listIndex = at;
@@ -405,6 +421,68 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
             if (at < movers.size()) bodies[movers[at]].listIndex = at;
         }
     }
+    // Listens to `t` for the static body in `slot`; kNotFollowed (the static is polled) when `t`
+    // has another listener.
+    std::uint32_t Follow(Transform& t, std::uint32_t slot) {
+        std::uint32_t entry;
+        if (t.Listener() == this) {
+            entry = t.ListenerCookie();  // another static on the same transform
+        } else if (t.Listener()) {
+            polledStatics.push_back(slot);
+            return kNotFollowed;
+        } else {
+            if (!freeFollowed.empty()) {
+                entry = freeFollowed.back();
+                freeFollowed.pop_back();
+            } else {
+                entry = static_cast<std::uint32_t>(followedTransforms.size());
+                followedTransforms.emplace_back();
+            }
+            followedTransforms[entry].transform = &t;
+            t.SetListener(this, entry);
+        }
+        followedTransforms[entry].slots.push_back(slot);
+        return entry;
+    }
+    void Unfollow(std::uint32_t entry, std::uint32_t slot) {
+        if (entry == kNotFollowed) {
+            std::erase(polledStatics, slot);
+            return;
+        }
+        FollowedTransform& f = followedTransforms[entry];
+        std::erase(f.slots, slot);
+        if (!f.slots.empty()) return;
+        if (f.transform) f.transform->SetListener(nullptr);
+        f.transform = nullptr;
+        freeFollowed.push_back(entry);  // a queued entry stays queued: a reuse is compared once more
+    }
+    // Has the next step compare the static (and the others on its transform) with its transform.
+    void Recheck(const StaticWatch& w) {
+        if (w.followed != kNotFollowed) OnTransformChanged(w.followed);
+    }
+    void OnTransformChanged(std::uint32_t entry) override {
+        FollowedTransform& f = followedTransforms[entry];
+        if (f.queued) return;
+        f.queued = true;
+        changedTransforms.push_back(entry);
+    }
+    // The statics on a transform that goes first stay where they stand, followed no more.
+    void OnTransformGone(std::uint32_t entry) override {
+        FollowedTransform& f = followedTransforms[entry];
+        f.transform = nullptr;
+        const std::vector<std::uint32_t> slots = f.slots;
+        for (std::uint32_t slot : slots) {
+            Untrack(slot);
+            bodies[slot].transform = nullptr;
+        }
+    }
+    void StopListening() {
+        for (FollowedTransform& f : followedTransforms) {
+            if (f.transform) f.transform->SetListener(nullptr);
+            f.transform = nullptr;
+        }
+    }
+
     void UseParent(const SceneObject* parent) {
         if (!parent) return;
         for (ParentUse& use : staticParents) {
@@ -463,18 +541,27 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
         }
         SyncStatics(cache);
     }
-    // Static bodies mostly stand still: recompose only what may have moved. One read of each own
-    // stamp finds the statics moved themselves (and refreshes their parents, so that every parent
-    // left in the list is alive); the parents' chains are read once each. Whatever moved is then
-    // followed in the list's order, as one pass over both kinds of change would.
+    // Static bodies mostly stand still: recompose only what may have moved. Their transforms' own
+    // changes have been heard as they happened (the statics they moved refresh their parents first,
+    // so that every parent left in the list is alive); the parents' chains are read once each.
+    // Whatever moved is then followed in the list's order, as one pass over both kinds of change
+    // would.
     void SyncStatics(ParentCache& cache) {
         staticsMoved.clear();
-        // The scan only collects, so that its loop keeps the list in registers.
-        const StaticWatch* const first = statics.data();
-        const StaticWatch* const last = first + statics.size();
-        for (const StaticWatch* w = first; w != last; ++w) {
-            if (w->transform->LastChange() > w->syncedChange)
-                staticsMoved.push_back(static_cast<std::uint32_t>(w - first));
+        for (std::uint32_t entry : changedTransforms) {
+            FollowedTransform& f = followedTransforms[entry];
+            f.queued = false;
+            if (!f.transform) continue;
+            for (std::uint32_t slot : f.slots) staticsMoved.push_back(bodies[slot].listIndex);
+        }
+        changedTransforms.clear();
+        for (std::uint32_t slot : polledStatics) {
+            const StaticWatch& w = statics[bodies[slot].listIndex];
+            if (w.transform->LastChange() > w.syncedChange) staticsMoved.push_back(bodies[slot].listIndex);
+        }
+        if (staticsMoved.size() > 1) {
+            std::sort(staticsMoved.begin(), staticsMoved.end());
+            staticsMoved.erase(std::unique(staticsMoved.begin(), staticsMoved.end()), staticsMoved.end());
         }
         for (std::uint32_t i : staticsMoved) Reparent(statics[i]);
         bool parentsMoved = false;
@@ -772,6 +859,7 @@ PhysicsWorld::PhysicsWorld(loop::FrameLoop& loop, PhysicsSettings settings)
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    _impl->StopListening();
     _impl->lifetime.reset();
     if (_impl->frameLoop) _impl->frameLoop->RemoveSystem(this);
     std::erase(Registry(), this);
@@ -961,7 +1049,10 @@ void PhysicsWorld::SetBodyEnabled(BodyId id, bool enabled) {
     if (Impl::StaticWatch* w = _impl->WatchOf(s)) {
         w->enabled = enabled;
         // Its parents may have moved while it was off, before a pass that skipped it.
-        if (enabled) w->syncedChange = 0;
+        if (enabled) {
+            w->syncedChange = 0;
+            _impl->Recheck(*w);
+        }
     }
     s.body->SetEnabled(enabled);  // disabling ends its contacts, which are recorded
 }

@@ -350,6 +350,46 @@ TEST_F(PhysicsComponentsTest, StaticBodiesFollowEveryChangeUpTheirParentsAfterSt
     }
 }
 
+// Static bodies learn of their transforms' own moves by listening to them; a transform that already
+// has another listener is read at each step instead, and a transform that goes before its static
+// body (its world shut down first) leaves the body standing, followed no more.
+TEST_F(PhysicsComponentsTest, StaticsFollowTheirTransformsWhoeverElseListens) {
+    struct Other final : TransformListener {
+        int changes = 0;
+        void OnTransformChanged(std::uint32_t) override { ++changes; }
+        void OnTransformGone(std::uint32_t) override {}
+    } other;
+    for (bool listened : {false, true}) {
+        SCOPED_TRACE(listened ? "another listener" : "no other listener");
+        auto object = scene().CreateObject("twin");
+        if (listened) object->GetTransform().SetListener(&other);
+        auto first = object->AddComponent<CircleCollider>(0.3f);  // two static bodies on one transform
+        auto second = object->AddComponent<BoxCollider>(Vec2{1, 1});
+        Steps(3);
+        object->GetTransform().SetPosition({2, 3});
+        Steps(1);
+        for (const Collider* c :
+             {static_cast<const Collider*>(first.Get()), static_cast<const Collider*>(second.Get())}) {
+            EXPECT_NEAR(world.GetPosition(world.GetColliderBody(c->Id())).x, 2, 1e-5);
+            EXPECT_NEAR(world.GetPosition(world.GetColliderBody(c->Id())).y, 3, 1e-5);
+        }
+        scene().Destroy(first->OwnerHandle());  // both bodies go: the transform is free again
+        Steps(1);
+        if (listened) EXPECT_GT(other.changes, 0);
+    }
+
+    auto loopDown = std::make_unique<testkit::TestLoop>(kStep);
+    PhysicsWorld worldDown(loopDown->Loop());
+    auto peg = loopDown->GetScene().CreateObject("peg");
+    peg->AddComponent<CircleCollider>(0.3f);
+    loopDown->RunFrames(2);
+    worldDown.OnShutdown();
+    loopDown->GetScene().Destroy(peg);  // the world no longer takes its body out
+    loopDown->RunFrames(1);
+    EXPECT_EQ(worldDown.BodyCount(), 1u);
+    worldDown.OnFixedStep(kStep);
+}
+
 // A step reads the parents of static bodies only while they are theirs: a parent left or emptied
 // may go away before the next step (the sanitizer build catches a read of one).
 TEST_F(PhysicsComponentsTest, AStaticsFormerParentMayGoAwayBeforeTheNextStep) {
