@@ -19,18 +19,21 @@ const Transform* Transform::ParentTransform() const {
     return p ? &p->GetTransform() : nullptr;
 }
 
+// Composing a point or a vector up the parents is a loop, level by level in the order (and so to
+// the floating-point results) that composing each level through its parent gives.
 Vec2 Transform::TransformVector(Vec2 local) const {
-    Vec2 v{local.x * _localScale.x, local.y * _localScale.y};
-    v = Rotate(v, _localRotation);
-    const Transform* p = ParentTransform();
-    return p ? p->TransformVector(v) : v;
+    Vec2 v = local;
+    for (const Transform* t = this; t; t = t->ParentTransform())
+        v = Rotate({v.x * t->_localScale.x, v.y * t->_localScale.y}, t->_localRotation);
+    return v;
 }
 
 Vec2 Transform::TransformPoint(Vec2 local) const {
-    Vec2 v{local.x * _localScale.x, local.y * _localScale.y};
-    v = Rotate(v, _localRotation) + _localPosition.xy();
-    const Transform* p = ParentTransform();
-    return p ? p->TransformPoint(v) : v;
+    Vec2 v = local;
+    for (const Transform* t = this; t; t = t->ParentTransform())
+        v = Rotate({v.x * t->_localScale.x, v.y * t->_localScale.y}, t->_localRotation) +
+            t->_localPosition.xy();
+    return v;
 }
 
 Vec2 Transform::InverseTransformPoint(Vec2 world) const {
