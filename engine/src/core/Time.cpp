@@ -6,11 +6,6 @@
 
 namespace engine {
 
-TimeState& Time::State() {
-    static TimeState state;
-    return state;
-}
-
 std::int64_t Time::WallClockUnixMilliseconds() {
     const TimeState& t = State();
     if (t.wallClockOrigin < 0) return platform::UtcClock::NowUnixMilliseconds();

@@ -38,8 +38,12 @@ class Time {
     static std::int64_t WallClockUnixMilliseconds();
     static void SetTargetFrameRate(int fps) { State().targetFrameRate = fps; }
 
-    // The process's time state; the frame loop resets it when it starts.
-    static TimeState& State();
+    // The process's time state; the frame loop resets it when it starts. Inline: hooks read the
+    // delta many times a frame.
+    static TimeState& State() { return s_state; }
+
+  private:
+    static inline TimeState s_state;
 };
 
 }  // namespace engine
