@@ -7,15 +7,6 @@
 
 namespace engine {
 
-namespace detail {
-bool IsDestroyed(const SceneObject* object) {
-    return object->IsDestroyed();
-}
-bool IsDestroyed(const Component* component) {
-    return component->IsDestroyed();
-}
-}  // namespace detail
-
 SceneObject::SceneObject(Scene& scene, std::string name)
     : _scene(scene), _name(std::move(name)), _transform(*this) {
     _scene.OnObjectCreated();

@@ -11,8 +11,12 @@ class SceneObject;
 class Component;
 
 namespace detail {
-bool IsDestroyed(const SceneObject* object);
-bool IsDestroyed(const Component* component);
+// Read where a handle is dereferenced, once the target's class is complete there: inline, as
+// handles are read many times a frame.
+template <class U>
+bool IsDestroyed(const U* target) {
+    return target->IsDestroyed();
+}
 }  // namespace detail
 
 template <class T>

@@ -1,5 +1,6 @@
 #include "application_root/LoadingScreen.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/tween/Tweens.h"
 
 namespace game {
