@@ -20,6 +20,10 @@ namespace {
 RenderSystem* g_current = nullptr;
 std::optional<Vec2> g_frameOverride;
 std::uint64_t g_frameSizeChanges = 0;
+// The frame size as last read: cameras and the canvas ask for it many times a frame, and it
+// changes only at a moment FrameSizeChanges() counts.
+Vec2 g_knownFrameSize;
+bool g_frameSizeKnown = false;
 
 Scene* CurrentScene() {
     if (auto* loop = loop::FrameLoop::Current()) return &loop->GetScene();
@@ -100,9 +104,12 @@ PixelSize FitWindowSize(PixelSize usable, PixelSize limit, float aspect) {
 }
 
 Vec2 Display::FrameSize() {
-    if (g_frameOverride) return *g_frameOverride;
-    if (g_current) return g_current->FrameSize();
-    return kDefaultFrameSize;
+    if (g_frameSizeKnown) return g_knownFrameSize;
+    g_knownFrameSize = g_frameOverride ? *g_frameOverride
+                       : g_current     ? g_current->FrameSize()
+                                       : kDefaultFrameSize;
+    g_frameSizeKnown = true;
+    return g_knownFrameSize;
 }
 
 void Display::SetFrameSizeOverride(std::optional<Vec2> size) {
@@ -116,6 +123,7 @@ std::uint64_t Display::FrameSizeChanges() {
 
 void Display::NoteFrameSizeChange() {
     ++g_frameSizeChanges;
+    g_frameSizeKnown = false;
 }
 
 RenderSystem::RenderSystem(RenderOptions options) : _options(std::move(options)) {
