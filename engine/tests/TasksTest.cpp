@@ -305,6 +305,24 @@ TEST(Tasks, CompletionSourceFromAnotherThreadResumesOnTheMainThread) {
     EXPECT_EQ(resumedOn, std::this_thread::get_id());
 }
 
+TEST(Tasks, ACompletionFromAnotherThreadIsSeenAtTheNextFrameEvenWhenItWasDoneBeforeTheAwait) {
+    // However fast the worker is, the main thread sees its result in the same frame: an await
+    // made after the worker finished still waits for the continuation phase.
+    testkit::TestLoop loop;
+    CompletionSource<int> source;
+    std::thread worker([&] { EXPECT_TRUE(source.TrySetResult(7)); });
+    worker.join();
+    EXPECT_FALSE(source.IsCompleted());
+    EXPECT_FALSE(source.TrySetResult(8));  // the worker's result already won
+    int value = 0;
+    auto waiter = [&]() -> Task<void> { value = co_await source.GetTask(); };
+    Task<void> t = waiter();
+    EXPECT_EQ(value, 0);
+    loop.RunFrames(1);
+    EXPECT_TRUE(source.IsCompleted());
+    EXPECT_EQ(value, 7);
+}
+
 TEST(Tasks, ShutdownEndsPendingWaitsWithCancellation) {
     auto loop = std::make_unique<testkit::TestLoop>();
     int cancelled = 0;

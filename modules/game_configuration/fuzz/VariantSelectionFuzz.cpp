@@ -3,7 +3,8 @@
 // nothing stored); then, after "====", where the draw lands as a fraction of the total weight.
 // Properties: a stored variant is answered and kept as it stands, whatever the file holds; a first
 // run answers the empty text or a variant the file lists, and stores what it answers (nothing for
-// the empty text); and a second selection answers the same.
+// the empty text, unless the file lists an entry of that name and the draw chose it); and a second
+// selection answers the same.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -79,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzRequire(Lists(listed, chosen), "a drawn variant is one the file lists");
         FuzzRequire(prefs.GetString(kKey, "<none>") == chosen, "a first run stores what it answers");
     } else {
-        FuzzRequire(!prefs.HasKey(kKey), "a run that answers nothing stores nothing");
+        // An entry named by the empty text is a choice like any other and is stored as drawn.
+        FuzzRequire(!prefs.HasKey(kKey) || (prefs.GetString(kKey, "<none>").empty() && Lists(listed, "")),
+                    "a run that answers nothing stores nothing, unless it drew an entry without a name");
     }
 
     // The next run, whatever the draw: the same answer.

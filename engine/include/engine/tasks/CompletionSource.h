@@ -1,8 +1,11 @@
 #pragma once
 // A completion source: a task completed by hand, once (the first TrySet* wins). It may be completed
 // from any thread; continuations always run on the main thread: inline when completed there,
-// otherwise posted to the next frame. A source still pending when the scheduler shuts down is
-// cancelled so that its awaiters unwind.
+// otherwise at the next frame's continuation phase. A completion from another thread becomes
+// visible to the main thread (IsCompleted, an await) only there, so whether an await suspends never
+// depends on how fast the other thread was: a run on the deterministic clock resumes in the same
+// frame every time. A source still pending when the scheduler shuts down is cancelled so that its
+// awaiters unwind.
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -24,34 +27,46 @@ class CompletionSource {
 
     struct State : detail::ExternalWait, std::enable_shared_from_this<State> {
         std::mutex mutex;
-        bool done = false;
+        bool claimed = false;  // a TrySet* has won
+        bool done = false;     // the outcome is visible on the main thread
         std::optional<Stored> value;
         std::exception_ptr exception;
         std::vector<std::coroutine_handle<>> waiters;
         Scheduler* scheduler = Scheduler::Current();
+        // Reaches the scheduler from other threads; cut when it is destroyed.
+        std::shared_ptr<detail::DispatchLink> link = scheduler ? scheduler->Link() : nullptr;
 
         void CancelForShutdown() override {
             Complete(std::nullopt, std::make_exception_ptr(OperationCanceledException()));
         }
 
         bool Complete(std::optional<Stored> v, std::exception_ptr e) {
+            {
+                std::lock_guard lock(mutex);
+                if (claimed) return false;
+                claimed = true;
+                value = std::move(v);
+                exception = e;
+            }
+            if (link) {
+                std::lock_guard lock(link->mutex);
+                if (link->target && !link->target->IsMainThread()) {
+                    link->target->Post([self = this->shared_from_this()] { self->Publish(); });
+                    return true;
+                }
+            }
+            Publish();
+            return true;
+        }
+
+        void Publish() {
             std::vector<std::coroutine_handle<>> toResume;
             {
                 std::lock_guard lock(mutex);
-                if (done) return false;
                 done = true;
-                value = std::move(v);
-                exception = e;
                 toResume.swap(waiters);
             }
-            if (toResume.empty()) return true;
-            if (scheduler && !scheduler->IsMainThread()) {
-                auto self = this->shared_from_this();
-                for (auto h : toResume) scheduler->Post([self, h] { h.resume(); });
-            } else {
-                for (auto h : toResume) h.resume();
-            }
-            return true;
+            for (auto h : toResume) h.resume();
         }
     };
 
